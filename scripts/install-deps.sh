@@ -11,7 +11,7 @@ packages=(
   libgtest-dev libgmock-dev googletest libcpp-httplib-dev
   xvfb xauth fonts-noto-cjk
   iproute2 iputils-ping python3 python3-dbus python3-gi
-  openssl
+  openssl clang libclang-rt-14-dev libbenchmark-dev
 )
 
 missing=()
