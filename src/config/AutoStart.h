@@ -1,0 +1,10 @@
+// The desktop auto-start entry that mirrors the "autorun enabled" setting.
+#pragma once
+
+namespace corvane {
+
+void WriteAutoStartEntry();
+void DeleteAutoStartEntry();
+void SyncAutoStartEntry(bool wanted);
+
+}  // namespace corvane
