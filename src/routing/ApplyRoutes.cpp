@@ -127,4 +127,16 @@ void applyRoutesThroughTunnel(RouteTable& table, Prompt& prompt, uint32_t client
         if (item) item->applyRoute(table, prompt, snapshot, ifIndex, clientTunnelAddress);
 }
 
+void applyRoutesIfConnected(RouteTable& table, Prompt& prompt,
+                            const std::function<uint32_t()>& clientTunnelAddress,
+                            const std::vector<const RouteItem*>& items) {
+    uint32_t client = 0;
+    try {
+        client = clientTunnelAddress();
+    } catch (...) {
+        return;
+    }
+    applyRoutesThroughTunnel(table, prompt, client, items);
+}
+
 }  // namespace corvane

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,12 @@ class RouteTable;
 // system text are shown through `prompt`.
 void applyRoutesThroughTunnel(RouteTable& table, Prompt& prompt, uint32_t clientTunnelAddress,
                               const std::vector<const RouteItem*>& items);
+
+// The wizard's applyRoutes: asks `clientTunnelAddress` for the local address of the tunnel;
+// when that throws (no connection, or the dialer refuses) nothing is read, written or shown.
+void applyRoutesIfConnected(RouteTable& table, Prompt& prompt,
+                            const std::function<uint32_t()>& clientTunnelAddress,
+                            const std::vector<const RouteItem*>& items);
 
 // The system's text for a route-table error number, empty when the system has none.
 std::string routeErrorText(int error);
