@@ -1,0 +1,207 @@
+// Loading and saving the configuration file: creation, reset of damaged files, grammar
+// failures, parse messages and the atomic save.
+#include "ConfigFixture.h"
+
+#include "base/BuildSettings.h"
+#include "base/MessageFormat.h"
+
+namespace corvane::testing {
+namespace {
+
+[[maybe_unused]] ::testing::Environment* const xmlLibrary =
+    ::testing::AddGlobalTestEnvironment(new XmlLibraryEnvironment);
+
+TEST(ConfigDefaultDocument, IsTheDocumentedTextWithTheBuildsCenterHost) {
+    std::string expected =
+        "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n"
+        "<!DOCTYPE corvaneconfig SYSTEM \"corvaneconfig.dtd\">\n"
+        "<corvaneconfig>\n"
+        "  <credencials save=\"true\"/>\n"
+        "  <connection policy=\"auto\">\n"
+        "    <lasthosts save=\"false\"/>\n"
+        "    <retry enabled=\"false\" retry-limit=\"3\" alternative=\"false\" />\n"
+        "  </connection>\n"
+        "  <autorun enabled=\"true\" silent=\"false\" />\n"
+        "  <route use=\"false\"/>\n"
+        "  <center host=\"" + std::string(build::kDefaultCenterHost) +
+        "\" auth-proc=\"/client_auth.php\" clear-proc=\"/client_clearsession.php\" "
+        "report-proc=\"/client_report.php\" /></corvaneconfig>\n";
+    EXPECT_EQ(ConfigDocument::DefaultDocumentText(), expected);
+}
+
+TEST_F(ConfigHome, FirstLoadCreatesPrivateFolderWithGrammarAndDefaultFile) {
+    ConfigDocument& config = Loaded();
+
+    EXPECT_EQ(Mode(folder), 0700u);
+    EXPECT_EQ(Mode(file), 0600u);
+    EXPECT_EQ(ReadFile(dtd), ReadFile(ModuleFilePath("corvaneconfig.dtd")));
+    EXPECT_EQ(ReadFile(file), ConfigDocument::DefaultDocumentText());
+    EXPECT_TRUE(prompt.asked().empty());
+    EXPECT_EQ(config.GetCenterHost(), build::kDefaultCenterHost);
+    // The default document turns auto-start on, so loading writes the entry.
+    EXPECT_TRUE(fs::exists(autostartEntry));
+}
+
+TEST_F(ConfigHome, MissingFileInExistingFolderIsCreatedWithoutCopyingTheGrammarAgain) {
+    Prepare("");
+    fs::remove(file);
+    std::string ownGrammar = ReadFile(dtd) + "<!-- kept -->\n";
+    WriteFile(dtd, ownGrammar);
+
+    Loaded();
+
+    EXPECT_EQ(ReadFile(file), ConfigDocument::DefaultDocumentText());
+    EXPECT_EQ(ReadFile(dtd), ownGrammar);
+    EXPECT_TRUE(prompt.asked().empty());
+}
+
+struct DamagedCase {
+    const char* name;
+    std::string text;
+};
+
+class DamagedFile : public ConfigHome, public ::testing::WithParamInterface<DamagedCase> {};
+
+TEST_P(DamagedFile, IsKeptAsBackupAndResetWithOneNotice) {
+    Prepare(GetParam().text);
+
+    ConfigDocument& config = Loaded();
+
+    EXPECT_EQ(ReadFile(file), ConfigDocument::DefaultDocumentText());
+    EXPECT_EQ(ReadFile(folder / "varnexcw.cfg.bak"), GetParam().text);
+    EXPECT_EQ(Mode(file), 0600u);
+    ASSERT_EQ(prompt.asked().size(), 1u);
+    EXPECT_EQ(prompt.asked()[0].text, loadString(11107));
+    EXPECT_EQ(prompt.asked()[0].caption, loadString(2001));
+    EXPECT_EQ(prompt.asked()[0].buttons, PromptButtons::Ok);
+    // The in-memory document is the default one: routes and credentials are gone.
+    EXPECT_EQ(config.GetRouteItemCount(), 0);
+    EXPECT_FALSE(config.GetRetryEnabled());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Load, DamagedFile,
+    ::testing::Values(
+        DamagedCase{"SyntaxError", Document("  <route use=\"true\"><routeitem hostname=\"10.1.2.3\"/>\n  <retry")},
+        DamagedCase{"UndeclaredElement",
+                    Document("  <route use=\"true\"><routeitem hostname=\"10.1.2.3\"/></route>\n  <colour/>")},
+        DamagedCase{"UndeclaredAttribute", Document("  <retry enabled=\"true\" speed=\"9\"/>")},
+        DamagedCase{"NoDoctype", "<?xml version=\"1.0\"?>\n<corvaneconfig/>\n"},
+        DamagedCase{"Empty", ""},
+        DamagedCase{"WrongRoot", Document("").replace(Document("").find("<corvaneconfig>"), 15, "<other>")}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+TEST_F(ConfigHome, GrammarRejectingTheDefaultDocumentFailsWithTheFirstProblem) {
+    // Line 3 of the file is broken; the grammar then rejects the default document as well.
+    const std::string broken =
+        "<?xml version=\"1.0\"?>\n<!DOCTYPE corvaneconfig SYSTEM \"corvaneconfig.dtd\">\n"
+        "<corvaneconfig><</corvaneconfig>\n";
+    Prepare(broken);
+    WriteFile(dtd, "<!ELEMENT corvaneconfig EMPTY>\n");
+
+    ConfigDocument config(prompt);
+    EXPECT_FALSE(config.Load());
+
+    // The message names the first parse's problem, not the later one of the default document.
+    const std::string expected = formatString(11101, {"Fatal Error at (line 3, char 17):"});
+    const std::string before = expected.substr(0, expected.size() - 1);  // without the closing "]"
+    EXPECT_EQ(config.LastError().substr(0, before.size()), before) << config.LastError();
+    EXPECT_TRUE(prompt.asked().empty());
+    EXPECT_EQ(ReadFile(folder / "varnexcw.cfg.bak"), broken);
+}
+
+TEST_F(ConfigHome, MissingGrammarFailsBothParses) {
+    Prepare(ConfigDocument::DefaultDocumentText());
+    fs::remove(dtd);
+
+    ConfigDocument config(prompt);
+    EXPECT_FALSE(config.Load());
+    EXPECT_NE(config.LastError().find("corvaneconfig.dtd"), std::string::npos) << config.LastError();
+    EXPECT_EQ(config.LastError().rfind(formatString(11101, {""}).substr(0, 20), 0), 0u);
+}
+
+TEST_F(ConfigHome, WarningOnlyParseKeepsTheFile) {
+    // A content model naming an element that is never declared is only a warning.
+    std::string text = Document("  <connection><retry enabled=\"true\"/></connection>");
+    Prepare(text);
+    std::string grammar = ReadFile(dtd);
+    grammar.replace(grammar.find("(lasthosts | retry)*"), 20, "(lasthosts | retry | spare)*");
+    WriteFile(dtd, grammar);
+
+    ConfigDocument& config = Loaded();
+
+    EXPECT_EQ(ReadFile(file), text);
+    EXPECT_TRUE(prompt.asked().empty());
+    EXPECT_TRUE(config.GetRetryEnabled());
+}
+
+TEST_F(ConfigHome, UnwritableFolderFailsWithFileNotFound) {
+    // "Corvane" exists but is a plain file, so nothing can be created inside it.
+    WriteFile(folder, "not a folder");
+
+    ConfigDocument config(prompt);
+    EXPECT_FALSE(config.Load());
+    EXPECT_EQ(config.LastError(), loadString(11103));
+}
+
+TEST_F(ConfigHome, SaveReplacesTheFileAndTheNextLoadReadsIt) {
+    Prepare(ConfigDocument::DefaultDocumentText());
+    ConfigDocument& config = Loaded();
+    config.SetRetryLimit(6);
+    config.SetCenterHost("center.example.test");
+    config.AddRouteItem(RouteItem("10.9.8.7", "255.255.255.0", "10.9.8.0"));
+    struct stat old {};
+    ASSERT_EQ(stat(file.c_str(), &old), 0);
+
+    ASSERT_TRUE(config.Save()) << config.LastError();
+
+    // A new file took the old one's place rather than the old one being rewritten in place.
+    struct stat now {};
+    ASSERT_EQ(stat(file.c_str(), &now), 0);
+    EXPECT_NE(now.st_ino, old.st_ino);
+
+    EXPECT_EQ(Mode(file), 0600u);
+    for (const auto& entry : fs::directory_iterator(folder))  // no temporary file left behind
+        EXPECT_TRUE(entry.path().filename() == "varnexcw.cfg" || entry.path().filename() == "corvaneconfig.dtd")
+            << entry.path();
+    EXPECT_NE(ReadFile(file).find("\r\n"), std::string::npos);
+
+    ConfigDocument& again = Loaded();
+    EXPECT_TRUE(prompt.asked().empty());
+    EXPECT_EQ(again.GetRetryLimit(), 6);
+    EXPECT_EQ(again.GetCenterHost(), "center.example.test");
+    ASSERT_EQ(again.GetRouteItemCount(), 1);
+    EXPECT_EQ(again.GetRouteItem(0)->netMask(), "255.255.255.0");
+}
+
+TEST_F(ConfigHome, SaveFailsWhenTheFileHasGoneAndDoesNotRecreateIt) {
+    ConfigDocument& config = Loaded();
+    fs::remove(file);
+    config.SetRetryLimit(2);
+
+    EXPECT_FALSE(config.Save());
+    EXPECT_NE(config.LastError().find(file.string()), std::string::npos) << config.LastError();
+    EXPECT_FALSE(fs::exists(file));
+}
+
+TEST_F(ConfigHome, AutorunDisabledInFileRemovesTheEntryAtLoad) {
+    Prepare(Document("  <autorun enabled=\"false\"/>"));
+    WriteFile(autostartEntry, "[Desktop Entry]\nType=Application\nExec=/somewhere/varnexcw\n");
+
+    Loaded();
+
+    EXPECT_FALSE(fs::exists(autostartEntry));
+}
+
+TEST_F(ConfigHome, AccessorMessagesFollowTheUsersLanguage) {
+    Prepare(Document(""));
+    ConfigDocument& config = Loaded();
+    for (Language language : {Language::English, Language::Korean, Language::Chinese}) {
+        setLanguage(language);
+        config.GetRetryLimit();
+        EXPECT_EQ(config.LastError(), formatMessage(*findString(11105, language), {"corvaneconfig/connection/retry"}));
+    }
+}
+
+}  // namespace
+}  // namespace corvane::testing
