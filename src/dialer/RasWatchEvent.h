@@ -1,0 +1,61 @@
+// The event a disconnection watcher waits on. The remote-access service sets it when the
+// watched connection ends; the dialer closes it to end the watcher cooperatively. Shared
+// between the two, so neither outlives the other's use of it.
+#pragma once
+
+#include <condition_variable>
+#include <mutex>
+
+namespace corvane {
+
+class RasWatchEvent {
+public:
+    enum class WaitResult { Signalled, Closed };
+
+    // Called by the service when the connection ended.
+    void set() {
+        std::lock_guard lock(mutex_);
+        signalled_ = true;
+        changed_.notify_all();
+    }
+
+    // Called by the owner to abandon the wait: the waiter returns Closed, and whatever
+    // the waiter does later under runIfOpen does not happen.
+    void close() {
+        std::lock_guard lock(mutex_);
+        closed_ = true;
+        changed_.notify_all();
+    }
+
+    // Waits without a time limit until set or closed; closed wins.
+    WaitResult wait() {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [this] { return signalled_ || closed_; });
+        if (closed_) return WaitResult::Closed;
+        signalled_ = false;  // auto-reset
+        return WaitResult::Signalled;
+    }
+
+    // Runs `action` unless the event was closed; close() waits until a running action
+    // has finished, so after close() returns nothing more happens.
+    template <class F>
+    bool runIfOpen(F&& action) {
+        std::lock_guard lock(mutex_);
+        if (closed_) return false;
+        action();
+        return true;
+    }
+
+    bool isClosed() const {
+        std::lock_guard lock(mutex_);
+        return closed_;
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::condition_variable changed_;
+    bool signalled_ = false;
+    bool closed_ = false;
+};
+
+}  // namespace corvane
