@@ -220,6 +220,14 @@ bool FakeCenter::start(const std::string& address, int port, int threads) {
         port_ = port;
     }
     thread_ = std::thread([this] { server_->listen_after_bind(); });
+    // A stop before the accept loop runs would be lost and the loop would never end.
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!server_->is_running() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (!server_->is_running()) {
+        stop();
+        return false;
+    }
     return true;
 }
 

@@ -27,6 +27,10 @@ struct ReportEnvironment {
     std::function<std::time_t()> now;
 };
 
+// The environment of this computer: the client address from the kernel's routing table, the
+// given operating-system text and the build's product version.
+ReportEnvironment SystemReportEnvironment(std::function<std::string()> osVersion);
+
 // The report's win_ver text: "%s, %s, %d" with the build's low 16 bits.
 std::string WinVerText(const std::string& name, const std::string& servicePack, unsigned build);
 
