@@ -25,27 +25,34 @@ wait_for() {  # seconds, command...
     return 1
 }
 
-end_pid() {  # pid: TERM, then KILL after 10 s
-    local pid=$1
-    kill -0 "$pid" 2>/dev/null || return 0
+alive() {  # pid: running (a zombie left to an init that does not reap counts as ended)
+    [ -r "/proc/$1/stat" ] && ! grep -q '^[0-9]* (.*) Z' "/proc/$1/stat" 2>/dev/null
+}
+
+end_pid() {  # pid namespace: TERM, then KILL after 10 s; only a process of our namespace
+    local pid=$1 ns=$2
+    alive "$pid" || return 0
+    [ "$(ip netns identify "$pid" 2>/dev/null)" = "$ns" ] || return 0
     kill -TERM "$pid" 2>/dev/null
     for ((i = 0; i < 100; i++)); do
-        kill -0 "$pid" 2>/dev/null || return 0
+        alive "$pid" || return 0
         sleep 0.1
     done
     kill -KILL "$pid" 2>/dev/null
 }
 
 stop() {
+    local nsnm="" ns
+    [ -s "$dir/ns-nm" ] && nsnm=$(cat "$dir/ns-nm")
     for f in nm standin bus; do
-        [ -s "$dir/$f.pid" ] && end_pid "$(cat "$dir/$f.pid")"
+        [ -s "$dir/$f.pid" ] && [ -n "$nsnm" ] && end_pid "$(cat "$dir/$f.pid")" "$nsnm"
         rm -f "$dir/$f.pid"
     done
     for f in ns-nm ns-peer; do
         [ -s "$dir/$f" ] || continue
-        local ns; ns=$(cat "$dir/$f")
+        ns=$(cat "$dir/$f")
         if ip netns list | grep -qw "$ns"; then
-            for pid in $(ip netns pids "$ns" 2>/dev/null); do end_pid "$pid"; done
+            for pid in $(ip netns pids "$ns" 2>/dev/null); do end_pid "$pid" "$ns"; done
             ip netns del "$ns" 2>/dev/null
         fi
         rm -f "$dir/$f"
