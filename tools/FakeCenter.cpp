@@ -1,6 +1,7 @@
 #include "tools/FakeCenter.h"
 
 #include <httplib.h>
+#include <sys/socket.h>
 
 namespace corvane::tools {
 namespace {
@@ -211,6 +212,14 @@ bool FakeCenter::start(const std::string& address, int port, int threads) {
         respond(res, reply);
     });
 
+    // The library listens with a backlog of 5, which drops connections when many probes
+    // arrive at once; the listening socket is kept to widen it after binding.
+    int listener = -1;
+    server_->set_socket_options([&listener](socket_t fd) {
+        int yes = 1;
+        setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+        listener = fd;
+    });
     address_ = address;
     if (port == 0) {
         port_ = server_->bind_to_any_port(address);
@@ -219,6 +228,7 @@ bool FakeCenter::start(const std::string& address, int port, int threads) {
         if (!server_->bind_to_port(address, port)) return false;
         port_ = port;
     }
+    if (listener >= 0) ::listen(listener, 256);
     thread_ = std::thread([this] { server_->listen_after_bind(); });
     // A stop before the accept loop runs would be lost and the loop would never end.
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
