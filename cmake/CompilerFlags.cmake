@@ -1,6 +1,9 @@
 # Warnings, hardening and sanitizer switches shared by every target.
-add_compile_options(-Wall -Wextra -Wpedantic -Wshadow=local -Wnon-virtual-dtor
+add_compile_options(-Wall -Wextra -Wpedantic -Wnon-virtual-dtor
                     -Wformat -Wformat-security)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  add_compile_options(-Wshadow=local)
+endif()
 if(CORVANE_WERROR)
   add_compile_options(-Werror)
 endif()
