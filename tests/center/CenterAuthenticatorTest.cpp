@@ -178,6 +178,15 @@ TEST_F(CenterAuthenticatorTest, UnreadableStatusGivesCodeEleven) {
     }
 }
 
+TEST_F(CenterAuthenticatorTest, OversizedReplyIsAReadFailure) {
+    tools::CenterUser user;
+    user.reply.body = std::string(auth_.GetHttpOptions().maxBody + 1, 'x');
+    center_.setUser("huge", user);
+    PostedMessage result = authenticate("huge", "pw", center_.hostText());
+    EXPECT_EQ(result.wParam, 0u);
+    EXPECT_EQ(result.lParam, AUTH_READ_FAILED);
+}
+
 TEST_F(CenterAuthenticatorTest, BuiltInHostsAreTriedFromTheConfiguredOneOnward) {
     std::mutex mutex;
     std::vector<int> order;
