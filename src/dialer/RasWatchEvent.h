@@ -22,6 +22,7 @@ public:
     // Called by the owner to abandon the wait: the waiter returns Closed, and whatever
     // the waiter does later under runIfOpen does not happen.
     void close() {
+        std::lock_guard action(actionMutex_);
         std::lock_guard lock(mutex_);
         closed_ = true;
         changed_.notify_all();
@@ -37,11 +38,12 @@ public:
     }
 
     // Runs `action` unless the event was closed; close() waits until a running action
-    // has finished, so after close() returns nothing more happens.
+    // has finished, so after close() returns nothing more happens. The action runs outside
+    // the lock that set() takes, so it may call a service that sets events under its own lock.
     template <class F>
     bool runIfOpen(F&& action) {
-        std::lock_guard lock(mutex_);
-        if (closed_) return false;
+        std::lock_guard guard(actionMutex_);
+        if (isClosed()) return false;
         action();
         return true;
     }
@@ -52,6 +54,7 @@ public:
     }
 
 private:
+    std::mutex actionMutex_;  // serialises runIfOpen with close
     mutable std::mutex mutex_;
     std::condition_variable changed_;
     bool signalled_ = false;
