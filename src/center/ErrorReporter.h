@@ -28,8 +28,9 @@ struct ReportEnvironment {
 };
 
 // The environment of this computer: the client address from the kernel's routing table, the
-// given operating-system text and the build's product version.
-ReportEnvironment SystemReportEnvironment(std::function<std::string()> osVersion);
+// operating-system text (`osVersion`, or the system's name, service-pack text and build when
+// none is given) and the build's product version.
+ReportEnvironment SystemReportEnvironment(std::function<std::string()> osVersion = {});
 
 // The report's win_ver text: "%s, %s, %d" with the build's low 16 bits.
 std::string WinVerText(const std::string& name, const std::string& servicePack, unsigned build);

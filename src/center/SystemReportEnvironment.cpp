@@ -2,6 +2,7 @@
 
 #include "base/BuildSettings.h"
 #include "routing/NetlinkRouteTable.h"
+#include "system/OsInfo.h"
 
 namespace corvane {
 
@@ -11,7 +12,8 @@ ReportEnvironment SystemReportEnvironment(std::function<std::string()> osVersion
         NetlinkRouteTable table;
         return defaultRouteAddress(table);
     };
-    environment.osVersion = std::move(osVersion);
+    environment.osVersion = osVersion ? std::move(osVersion)
+                                      : [] { return WinVerText(OsName(), OsServicePack(), OsBuildNumber()); };
     environment.clientVersion = std::string(build::kProductVersion);
     return environment;
 }

@@ -24,8 +24,10 @@ protected:
 };
 
 TEST_F(ClientAddressTest, FollowsTheDefaultRoute) {
-    ReportEnvironment environment = SystemReportEnvironment(nullptr);
+    ReportEnvironment environment = SystemReportEnvironment();
     ASSERT_TRUE(environment.clientAddress);
+    ASSERT_TRUE(environment.osVersion);
+    EXPECT_NE(environment.osVersion().find(", "), std::string::npos);
     // A fresh namespace has no default route.
     EXPECT_EQ(environment.clientAddress(), 0u);
 
