@@ -34,6 +34,7 @@ constexpr char kServer[] = "198.51.100.1";
 class NmDialTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        if (!NmFixture::skipReason().empty()) GTEST_SKIP() << NmFixture::skipReason();
         ASSERT_TRUE(NmFixture::ready()) << "no NetworkManager";
         service = std::make_unique<NmRemoteAccess>();
         connector = std::make_unique<RasConnector>(*service);

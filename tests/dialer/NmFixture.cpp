@@ -40,6 +40,10 @@ std::string shell(const std::string& command, int* status) {
 }
 
 void NmFixture::SetUp() {
+    if (geteuid() != 0) {
+        skipReason_ = "needs root (network namespaces, a private NetworkManager)";
+        return;
+    }
     char pattern[] = "/tmp/cvdnmXXXXXX";
     if (!mkdtemp(pattern)) {
         ADD_FAILURE() << "no temporary folder";

@@ -18,6 +18,8 @@ public:
     void TearDown() override;
 
     static bool ready() { return ready_; }
+    // Why the fixture did not even try (not root); empty when it did.
+    static const std::string& skipReason() { return skipReason_; }
     static const std::string& dir() { return dir_; }
 
 private:
@@ -25,6 +27,7 @@ private:
     int homeNetns_ = -1;
     static inline bool ready_ = false;
     static inline std::string dir_;
+    static inline std::string skipReason_;
 };
 
 // Runs a shell command (in this process's network namespace, with the private bus) and

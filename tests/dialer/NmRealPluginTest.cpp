@@ -17,6 +17,7 @@ using testing::NmFixture;
 ::testing::Environment* const environment = ::testing::AddGlobalTestEnvironment(new NmFixture("real"));
 
 TEST(NmRealPluginTest, DialEndsInTheTimeOutFailure) {
+    if (!NmFixture::skipReason().empty()) GTEST_SKIP() << NmFixture::skipReason();
     ASSERT_TRUE(NmFixture::ready()) << "no NetworkManager";
     NmRemoteAccess service;
     ASSERT_TRUE(hasL2tpVpnDevice(service));
