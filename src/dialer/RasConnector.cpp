@@ -113,12 +113,12 @@ bool RasConnector::connect(MessageTarget* target, const std::string& username,
 
 void RasConnector::onDialEvent(unsigned message, RasConnHandle conn, int state, std::uint32_t error) {
     if (message != WM_RASDIALEVENT) return;
+    // The connect time is set before the message goes out, so whoever handles Connected
+    // reads the moment of this connection, never the 0 or the time of an earlier one.
+    if (state == RasState::Connected) connectTime.store(static_cast<std::int64_t>(std::time(nullptr)));
     postEvent(static_cast<std::uintptr_t>(state), static_cast<std::intptr_t>(error));
     lastState.store(state);
-    if (state == RasState::Connected) {
-        connectTime.store(static_cast<std::int64_t>(std::time(nullptr)));
-        startWatch(conn);
-    }
+    if (state == RasState::Connected) startWatch(conn);
 }
 
 void RasConnector::postEvent(std::uintptr_t wParam, std::intptr_t lParam) {

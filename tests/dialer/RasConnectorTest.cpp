@@ -124,6 +124,9 @@ TEST_F(RasConnectorTest, DialPostsEveryStepInOrderAndEachBeforeLastStateChanges)
     EXPECT_EQ(seen[0], RasState::Interactive);
     for (std::size_t i = 1; i < states.size(); ++i) EXPECT_EQ(seen[i], states[i - 1]);
 
+    // lastState follows the post, so it may still be catching up with the last message.
+    for (int i = 0; i < 500 && connector.lastState.load() != RasState::Connected; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_EQ(connector.lastState.load(), RasState::Connected);
     EXPECT_GE(connector.connectTime.load(), before);
     EXPECT_LE(connector.connectTime.load(), std::time(nullptr));

@@ -131,7 +131,9 @@ class StandIn(dbus.service.Object):
 
     @dbus.service.method(IFACE, in_signature="", out_signature="")
     def Disconnect(self):
-        GLib.idle_add(lambda: self.stop() and False)
+        # At once, not from an idle callback: NetworkManager may send the next Connect right
+        # behind this call, and a late stop would end that new connection instead.
+        self.stop()
 
     @dbus.service.method(IFACE, in_signature="a{sv}", out_signature="")
     def SetConfig(self, config):

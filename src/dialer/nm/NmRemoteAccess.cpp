@@ -92,6 +92,11 @@ struct NmRemoteAccess::Impl {
     };
 
     GMainContext* context = nullptr;
+    // When a VPN connection last ended. NetworkManager reports a VPN deactivated before its
+    // plugin has finished stopping; an activation that starts in that gap fails at once
+    // (seen as a dial dropped straight after a hang-up), so a dial waits kVpnSettle first.
+    std::chrono::steady_clock::time_point lastVpnEnd{};
+    static constexpr std::chrono::milliseconds kVpnSettle{500};
     GMainLoop* loop = nullptr;
     GCancellable* cancellable = nullptr;
     std::thread thread;
@@ -286,6 +291,7 @@ struct NmRemoteAccess::Impl {
             emit(conn, dialRoad()[conn.roadIndex], conn.error);
         }
         conn.ended = true;
+        lastVpnEnd = std::chrono::steady_clock::now();
         for (auto& watcher : conn.watchers) watcher->set();
         conn.watchers.clear();
         release(conn);
@@ -470,10 +476,31 @@ struct NmRemoteAccess::Impl {
                     delete ctx;
                     return;
                 }
-                nm_client_activate_connection_async(ctx->self->client, NM_CONNECTION(ctx->remote), nullptr,
-                                                    nullptr, ctx->self->cancellable, onActivated, ctx);
+                ctx->self->activateAfterSettle(ctx);
             },
             pending);
+    }
+
+    void activateAfterSettle(DialCtx* ctx) {
+        auto since = std::chrono::steady_clock::now() - lastVpnEnd;
+        if (since >= kVpnSettle) return activate(ctx);
+        auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(kVpnSettle - since);
+        GSource* timer = g_timeout_source_new(static_cast<guint>(wait.count()) + 1);
+        g_source_set_callback(
+            timer,
+            [](gpointer data) -> gboolean {
+                auto* pending = static_cast<DialCtx*>(data);
+                pending->self->activate(pending);
+                return G_SOURCE_REMOVE;
+            },
+            ctx, nullptr);
+        g_source_attach(timer, context);
+        g_source_unref(timer);
+    }
+
+    void activate(DialCtx* ctx) {
+        nm_client_activate_connection_async(client, NM_CONNECTION(ctx->remote), nullptr, nullptr,
+                                            cancellable, onActivated, ctx);
     }
 
     static void onActivated(GObject* source, GAsyncResult* result, gpointer data) {
