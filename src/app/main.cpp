@@ -1,55 +1,22 @@
-// varnexcw: the connection wizard's program. Runs the start-up checks and loads the
-// configuration; "--check" ends there with exit code 0.
+// varnexcw: the connection wizard's program, dialing through NetworkManager. "--check" ends
+// after the start-up checks and the configuration load; "--version" prints the version.
 #include <QApplication>
-#include <QLabel>
 #include <QStringList>
 
-#include "app/FileInstanceLock.h"
-#include "app/LinuxNetworkInterfaces.h"
-#include "app/PlatformSteps.h"
-#include "app/QtPrompt.h"
-#include "app/StartupSequence.h"
-#include "base/Strings.h"
-#include "config/ConfigDocument.h"
-#include "config/Paths.h"
+#include <cstdio>
+#include <cstring>
 
-#ifdef CORVANE_HAVE_IPSEC_CHECK
-#include "system/IpSecStartupCheck.h"
-#include "system/LogindReboot.h"
-#endif
+#include "app/ProgramMain.h"
+#include "dialer/nm/NmRemoteAccess.h"
+#include "system/VersionInfo.h"
 
 int main(int argc, char** argv) {
-    using namespace corvane;
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--version") == 0) {
+            std::printf("%s\n", corvane::VersionLine().c_str());
+            return 0;
+        }
     QApplication application(argc, argv);
-    const bool checkOnly = QApplication::arguments().contains(QStringLiteral("--check"));
-
-    QtPrompt prompt;
-    XercesXmlLibrary xml;
-    L2tpServiceDevices devices;
-    LinuxNetworkInterfaces network;
-    FileInstanceLock lock;
-    StartupEnvironment environment{{}, xml, devices, network, lock};
-#ifdef CORVANE_HAVE_IPSEC_CHECK
-    environment.ipSecCheck = [](Prompt& ask) {
-        LinuxIpSecSwitch ipsec;
-        LogindReboot reboot;
-        return RunIpSecStartupCheck(ipsec, ask, reboot);
-    };
-#endif
-
-    // Declared before the configuration so that the XML library outlives the document.
-    StartupSequence startup(environment, prompt);
-    if (!startup.run()) return kStartupStoppedExitCode;
-
-    ConfigDocument config(prompt);
-    if (!LoadConfigurationOrReport(config, prompt)) return kConfigLoadFailedExitCode;
-    if (checkOnly) return 0;
-
-    // Until the wizard takes its place: a small window saying where the settings came from.
-    QLabel window(QString::fromStdString(loadString(IDS_APP_TITLE) + "\n\n" +
-                                         ConfigFilePath("varnexcw.cfg", false).value_or("")));
-    window.setWindowTitle(QString::fromStdString(loadString(IDS_APP_TITLE)));
-    window.setMargin(24);
-    window.show();
-    return QApplication::exec();
+    corvane::NmRemoteAccess remoteAccess;
+    return corvane::RunProgram({remoteAccess, {}});
 }

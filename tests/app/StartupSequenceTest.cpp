@@ -125,18 +125,6 @@ TEST(StartupMessages, ExistInEveryLanguage) {
               "corvane Connection Wizard is already running.\n This program runs one by one only.");
 }
 
-TEST(L2tpServiceDevicesTest, CountsOnlyL2tpServiceFiles) {
-    std::string pattern = (fs::temp_directory_path() / "corvane-vpn-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    fs::path folder = pattern;
-    std::ofstream(folder / "nm-openvpn-service.name") << "[VPN Connection]\nservice=org.freedesktop.NetworkManager.openvpn\n";
-    L2tpServiceDevices devices({folder.string(), (folder / "missing").string()});
-    EXPECT_EQ(devices.deviceCount(), 0);
-    std::ofstream(folder / "nm-l2tp-service.name") << "[VPN Connection]\nname=l2tp\nservice=org.freedesktop.NetworkManager.l2tp\n";
-    EXPECT_EQ(devices.deviceCount(), 1);
-    fs::remove_all(folder);
-}
-
 // The configuration step: a grammar that rejects even the default document.
 TEST(StartupConfiguration, FailedLoadIsReportedAsSettingError) {
     std::string pattern = (fs::temp_directory_path() / "corvane-startcfg-XXXXXX").string();
