@@ -6,7 +6,8 @@ cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 bash scripts/build.sh
 demo=build/src/app/varnexcw-demo
-if [ ! -x "$demo" ]; then
-  demo=build/src/app/varnexcw
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
+  echo "No display: starting the demo under Xvfb (xvfb-run); set DISPLAY to see its window." >&2
+  exec xvfb-run -a "$demo" "$@"
 fi
 exec "$demo" "$@"
