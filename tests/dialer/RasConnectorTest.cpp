@@ -142,6 +142,11 @@ TEST_F(RasConnectorTest, ProjectionGivesBothTunnelEnds) {
     EXPECT_EQ(connector.clientAddress, "100.64.0.2");
     EXPECT_EQ(connector.serverAddress, "100.64.0.1");
 
+    // lastState follows the Connected post, so on a slow machine it may still hold the step
+    // before; the exception below carries it, so wait for it to catch up first.
+    for (int i = 0; i < 500 && connector.lastState.load() != RasState::Connected; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+
     service.failOperation(Op::GetProjectionInfo, 730);
     try {
         connector.getProjectionInfo(client, server);

@@ -18,11 +18,33 @@
 #include "dialer/nm/NmSecretAgent.h"
 #include "dialer/nm/NmStateMap.h"
 
+#if defined(__SANITIZE_THREAD__)
+#define CORVANE_TSAN 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define CORVANE_TSAN 1
+#endif
+#endif
+#if defined(CORVANE_TSAN)
+#include <sanitizer/tsan_interface.h>
+#endif
+
 namespace corvane {
 
 namespace {
 
 using namespace nm;
+
+// Tell ThreadSanitizer that an object passed on through GLib (whose locks it cannot see) is
+// ordered: everything before AnnotateHandOver(p) happens before AnnotateTakeOver(p).
+// Nothing in other builds.
+#if defined(CORVANE_TSAN)
+void AnnotateHandOver(void* p) { __tsan_release(p); }
+void AnnotateTakeOver(void* p) { __tsan_acquire(p); }
+#else
+void AnnotateHandOver(void*) {}
+void AnnotateTakeOver(void*) {}
+#endif
 
 constexpr char kL2tpService[] = "org.freedesktop.NetworkManager.l2tp";
 // No call waits longer than this for NetworkManager; a stuck bus never hangs a caller.
@@ -152,9 +174,14 @@ struct NmRemoteAccess::Impl {
 
     void post(std::function<void()> fn) {
         auto* heap = new std::function<void()>(std::move(fn));
+        // GLib's context lock hands `heap` over to the NetworkManager thread, but that lock is
+        // a futex inside uninstrumented GLib, so ThreadSanitizer would see the call below as
+        // racing with the construction above; the annotations tell it about that ordering.
+        AnnotateHandOver(heap);
         g_main_context_invoke_full(
             context, G_PRIORITY_DEFAULT,
             [](gpointer p) -> gboolean {
+                AnnotateTakeOver(p);
                 (*static_cast<std::function<void()>*>(p))();
                 return G_SOURCE_REMOVE;
             },
