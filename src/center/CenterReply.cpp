@@ -8,7 +8,9 @@
 
 #include <xercesc/dom/DOM.hpp>
 #include <xercesc/framework/MemBufInputSource.hpp>
+#include <xercesc/internal/XMLScanner.hpp>
 #include <xercesc/parsers/XercesDOMParser.hpp>
+#include <xercesc/sax/SAXParseException.hpp>
 #include <xercesc/util/OutOfMemoryException.hpp>
 #include <xercesc/util/PlatformUtils.hpp>
 #include <xercesc/util/SecurityManager.hpp>
@@ -28,6 +30,40 @@ namespace {
 
 // No real reply defines entities; this bounds what an entity bomb can expand to.
 constexpr XMLSize_t kEntityExpansionLimit = 10000;
+
+// No real reply nests more than a few levels. The parser looks up namespace prefixes by
+// walking the whole element stack for every tag, and the normalisation after the parse
+// recurses once per level: a reply nested a few hundred thousand levels deep (a few MiB)
+// would keep the worker busy for minutes and then overflow its stack. Deeper replies are
+// refused with a fatal error at the first element past the limit.
+constexpr unsigned kMaxElementDepth = 1000;
+
+struct ElementsTooDeep {};
+
+class DepthLimitedParser : public XercesDOMParser {
+public:
+    void startElement(const XMLElementDecl& decl, const unsigned int urlId, const XMLCh* const prefix,
+                      const RefVectorOf<XMLAttr>& attributes, const XMLSize_t count, const bool isEmpty,
+                      const bool isRoot) override {
+        if (++depth_ > kMaxElementDepth) {
+            std::u16string text = ToXml("The elements are nested more than " + std::to_string(kMaxElementDepth) +
+                                        " levels deep");
+            if (ErrorHandler* handler = getErrorHandler())
+                handler->fatalError(SAXParseException(text.c_str(), *getScanner()->getLocator()));
+            throw ElementsTooDeep{};  // unwinds out of parse(); the parser's janitors reset it
+        }
+        XercesDOMParser::startElement(decl, urlId, prefix, attributes, count, isEmpty, isRoot);
+        if (isEmpty) --depth_;  // an empty element gets no endElement
+    }
+    void endElement(const XMLElementDecl& decl, const unsigned int urlId, const bool isRoot,
+                    const XMLCh* const prefix) override {
+        --depth_;
+        XercesDOMParser::endElement(decl, urlId, isRoot, prefix);
+    }
+
+private:
+    unsigned depth_ = 0;
+};
 
 // The program's folder; the program's own path helpers live in the configuration library,
 // which this library does not link.
@@ -73,7 +109,7 @@ bool CenterReply::ParseReply(std::string_view body) {
         SecurityManager security;
         security.setEntityExpansionLimit(kEntityExpansionLimit);
 
-        XercesDOMParser parser;
+        DepthLimitedParser parser;
         parser.setValidationScheme(XercesDOMParser::Val_Always);
         parser.setDoNamespaces(true);
         parser.setDoSchema(true);
@@ -92,7 +128,12 @@ bool CenterReply::ParseReply(std::string_view body) {
         std::u16string systemId = ToXml(grammarFolder_ + "/center-reply.xml");
         MemBufInputSource source(reinterpret_cast<const XMLByte*>(body.data()), body.size(),
                                  systemId.c_str(), false);
-        parser.parse(source);
+        try {
+            parser.parse(source);
+        } catch (const ElementsTooDeep&) {
+            errorText_ = formatString(11101, {handler.message()});
+            return false;
+        }
 
         if (resolver.refused()) {
             errorText_ = formatString(11101, {formatString(12101, {resolver.refusedId()})});
