@@ -2,10 +2,15 @@
 
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <linux/sockios.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
 
 #include <cstring>
 
@@ -52,14 +57,48 @@ void RawServer::serve() {
             if (n <= 0) break;
             request.append(buffer, static_cast<size_t>(n));
         }
-        if (!reply_.empty()) (void)!write(client, reply_.data(), reply_.size());
-        if (holdOpen_) {
+        bool alive = reply_.empty() || send(client, reply_.data(), reply_.size());
+        if (alive && filler_ > 0) {
+            std::string piece(64 * 1024, 'x');
+            for (unsigned long long left = filler_; alive && left > 0;) {
+                size_t n = static_cast<size_t>(std::min<unsigned long long>(left, piece.size()));
+                alive = send(client, piece.data(), n);
+                left -= n;
+            }
+        }
+        if (reset_) {
+            // Wait (briefly) until the peer has taken what was sent: a reset discards
+            // data still queued here, and the peer must see the reply before the reset.
+            auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+            int queued = 0;
+            while (alive && ioctl(client, SIOCOUTQ, &queued) == 0 && queued > 0 &&
+                   std::chrono::steady_clock::now() < deadline)
+                poll(nullptr, 0, 5);
+            linger hard{1, 0};
+            setsockopt(client, SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
+            close(client);
+        } else if (holdOpen_) {
             held.push_back(client);
         } else {
             close(client);
         }
     }
     for (int fd : held) close(fd);
+}
+
+bool RawServer::send(int client, const char* data, size_t size) {
+    while (size > 0) {
+        pollfd fds[2] = {{client, POLLOUT, 0}, {wake_[0], POLLIN, 0}};
+        if (poll(fds, 2, -1) < 0) continue;
+        if (fds[1].revents) return false;
+        // MSG_NOSIGNAL: a peer that has closed must not raise SIGPIPE in the test process.
+        ssize_t n = ::send(client, data, size, MSG_NOSIGNAL);
+        if (n <= 0) return false;
+        sent_ += static_cast<unsigned long long>(n);
+        data += n;
+        size -= static_cast<size_t>(n);
+    }
+    return true;
 }
 
 void RawServer::stop() {
