@@ -72,7 +72,12 @@ void CenterAuthenticator::run(const StopEvent& stop) {
 
         // This candidate took the request; whatever follows, no other one is tried.
         answeringHost_ = candidate;
-        int code = outcome.readFailed ? AUTH_READ_FAILED : 0;
+        int code = 0;
+        if (outcome.readFailed) {
+            // The reason of this failure, never a text left from an earlier request.
+            fail(outcome.errorNumber, outcome.errorDescription);
+            code = AUTH_READ_FAILED;
+        }
         if (outcome.status == 0) {
             reply_.SetErrorText(std::string(kCommunicationErrorText));
             code = AUTH_NO_STATUS;

@@ -173,6 +173,12 @@ HttpOutcome PerformHttp(const HttpRequest& request, const HttpOptions& options, 
         outcome.stage = HttpOutcome::Stage::Answered;
         if (transfer.sawStatusLine) curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &outcome.status);
         outcome.readFailed = code != CURLE_OK && !outcome.stopped && !unreadableStatus;
+        if (outcome.readFailed) {
+            // Why the body could not be read, so the user is told the reason. A body over the
+            // cap is cut off by us: the center's connection counts as aborted.
+            outcome.errorNumber = transfer.overCap ? ERROR_INTERNET_CONNECTION_ABORTED : failureNumber(code, osErrno);
+            if (outcome.errorNumber == ERROR_INTERNET_INTERNAL_ERROR) outcome.errorDescription = curl_easy_strerror(code);
+        }
         return outcome;
     }
     if (code == CURLE_URL_MALFORMAT) outcome.stage = HttpOutcome::Stage::Request;

@@ -178,7 +178,7 @@ TEST_F(HostileCenterTest, EveryHostilePeerEndsInItsMessageWithinTheTimeOut) {
              answer.stallInBody = true;
              return t.centerUser("midbody", std::nullopt, answer);
          },
-         0, AUTH_READ_FAILED, 0, "", Match::Exact},
+         0, AUTH_READ_FAILED, 12002, "The server response is too late.", Match::Prefix},
         {"reset before headers", [](HostileCenterTest& t) { return t.raw("", false, [](RawServer& s) { s.endWithReset(); }); },
          0, AUTH_NO_HOST, ERROR_INTERNET_CONNECTION_RESET, loadString(12004), Match::Exact},
         {"reset after headers",
@@ -186,7 +186,7 @@ TEST_F(HostileCenterTest, EveryHostilePeerEndsInItsMessageWithinTheTimeOut) {
              return t.raw("HTTP/1.1 200 OK\r\nContent-Type: text/xml\r\nContent-Length: 4000\r\n\r\n<?xml", false,
                           [](RawServer& s) { s.endWithReset(); });
          },
-         0, AUTH_READ_FAILED, 0, "", Match::Exact},
+         0, AUTH_READ_FAILED, 12031, "The connection of server path has been initialized.", Match::Prefix},
         {"status 500",
          [](HostileCenterTest& t) {
              tools::Answer answer;
@@ -208,7 +208,7 @@ TEST_F(HostileCenterTest, EveryHostilePeerEndsInItsMessageWithinTheTimeOut) {
                               "\r\n\r\n",
                           false, [](RawServer& s) { s.streamFiller(kHugeBody); });
          },
-         0, AUTH_READ_FAILED, 0, "", Match::Exact},
+         0, AUTH_READ_FAILED, 12030, "The server path has been refused.", Match::Prefix},
         {"invalid UTF-8 in the XML",
          [](HostileCenterTest& t) {
              return t.centerReply("utf8", [](tools::AuthReply& r) { r.message = "caf\xC3\x28 \xFF\xFE end"; });
