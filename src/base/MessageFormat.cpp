@@ -10,13 +10,13 @@ namespace corvane {
 namespace {
 
 // Applies one printf conversion (the text between the exclamation marks) to an argument.
-std::string convert(std::string_view spec, const FormatArg& arg) {
-    if (spec.empty()) spec = "s";
-    char conversion = spec.back();
+std::string convert(std::string_view conversionText, const FormatArg& arg) {
+    if (conversionText.empty()) conversionText = "s";
+    char conversion = conversionText.back();
     // Flags and width only; length modifiers (l, ll, h, I64 …) are dropped because the
     // argument's own type decides.
     std::string flags;
-    for (char c : spec.substr(0, spec.size() - 1))
+    for (char c : conversionText.substr(0, conversionText.size() - 1))
         if ((c >= '0' && c <= '9') || c == '-' || c == '+' || c == ' ' || c == '#' || c == '.')
             flags += c;
     if (conversion == 's' || conversion == 'S') {
@@ -67,19 +67,19 @@ std::string formatMessage(std::string_view pattern, std::initializer_list<Format
         unsigned index = 0;
         while (j < pattern.size() && pattern[j] >= '0' && pattern[j] <= '9' && j < i + 3)
             index = index * 10 + unsigned(pattern[j++] - '0');
-        std::string_view spec;
+        std::string_view conversionText;
         size_t end = j;
         if (j < pattern.size() && pattern[j] == '!') {
             size_t close = pattern.find('!', j + 1);
             if (close != std::string_view::npos) {
-                spec = pattern.substr(j + 1, close - j - 1);
+                conversionText = pattern.substr(j + 1, close - j - 1);
                 end = close + 1;
             }
         }
         if (index == 0 || index > list.size()) {
             out.append(pattern.substr(i, end - i));
         } else {
-            out += convert(spec, list[index - 1]);
+            out += convert(conversionText, list[index - 1]);
         }
         i = end - 1;
     }
