@@ -11,6 +11,7 @@
 #include <xercesc/util/XMLUni.hpp>
 
 #include <cerrno>
+#include <new>
 #include <cstdio>
 #include <exception>
 
@@ -128,8 +129,17 @@ bool ConfigDocument::LoadDocument() {
         }
 
         LocalFileInputSource source(XmlString(*path).get());
-        parser.parse(source);
-        if (parser.getErrorCount() == 0) break;
+        bool thrown = false;
+        try {
+            parser.parse(source);
+        } catch (const std::bad_alloc&) {
+            throw;
+        } catch (...) {
+            // A file the library throws on is as damaged as one it reports errors for.
+            handler.takeThrown(CurrentExceptionMessage().value_or("Unknown Error"));
+            thrown = true;
+        }
+        if (!thrown && parser.getErrorCount() == 0) break;
 
         reset = true;
         if (attempt == 1) {

@@ -16,6 +16,14 @@ public:
     // Deliberately keeps the stored message: the parser resets its handler before each parse.
     void resetErrors() override {}
 
+    // A problem the parser threw instead of reporting (an XML declaration whose version the
+    // library refuses, for one), kept like the reported ones: only when none came first.
+    void takeThrown(const std::string& message) {
+        if (taken_) return;
+        taken_ = true;
+        message_ = message;
+    }
+
     bool hasMessage() const { return taken_; }
     const std::string& message() const { return message_; }
 

@@ -88,6 +88,10 @@ INSTANTIATE_TEST_SUITE_P(
         DamagedCase{"UndeclaredAttribute", Document("  <retry enabled=\"true\" speed=\"9\"/>")},
         DamagedCase{"NoDoctype", "<?xml version=\"1.0\"?>\n<corvaneconfig/>\n"},
         DamagedCase{"Empty", ""},
+        // The library throws on an XML version it does not know instead of reporting it.
+        DamagedCase{"UnknownXmlVersion",
+                    "<?xml version=\"1.8\" encoding=\"utf-8\" ?>\n"
+                    "<!DOCTYPE corvaneconfig SYSTEM \"corvaneconfig.dtd\">\n<corvaneconfig/>\n"},
         DamagedCase{"WrongRoot", Document("").replace(Document("").find("<corvaneconfig>"), 15, "<other>")}),
     [](const auto& test) { return std::string(test.param.name); });
 
