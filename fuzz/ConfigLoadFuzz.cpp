@@ -30,6 +30,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     const char* home = mkdtemp(pattern);
     if (!home) std::abort();
     setenv("XDG_CONFIG_HOME", home, 1);
+    setenv("XDG_CONFIG_DIRS", (std::string(home) + "/xdg").c_str(), 1);
     configFolder = std::string(home) + "/Corvane";
     if (corvane::InitializeXmlPlatform("en_US")) std::abort();  // a text means it failed
     // The first Load creates the folder and copies the grammar into it.

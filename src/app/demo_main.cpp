@@ -1,7 +1,7 @@
 // varnexcw-demo: the wizard on any desktop, with a substitute authentication center on
 // 127.0.0.1 and a simulated VPN service. Its settings live apart from the real program's
 // (in $XDG_DATA_HOME/varnexcw-demo, default ~/.local/share/varnexcw-demo), so neither the
-// user's saved credentials nor the auto-start entry are touched.
+// user's saved credentials nor any auto-start entry are touched.
 #include <QApplication>
 
 #include <cstdio>
@@ -30,6 +30,9 @@ void useDemoSettingsFolder() {
     mkdir(base.c_str(), 0700);
     mkdir(folder.c_str(), 0700);
     setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
+    // The machine-wide autostart folder as well: the start-up sync must not remove an
+    // installed program's system entry on behalf of the demo.
+    setenv("XDG_CONFIG_DIRS", (folder + "/xdg").c_str(), 1);
 }
 
 }  // namespace

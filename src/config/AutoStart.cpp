@@ -53,9 +53,19 @@ AutoStartFiles::AutoStartFiles(std::string userFolder, std::string machineFolder
       machineFolder_(std::move(machineFolder)),
       programPath_(std::move(programPath)) {}
 
+// The machine-wide autostart folder: the first absolute folder of XDG_CONFIG_DIRS, as the
+// desktop's own autostart lookup takes it, else /etc/xdg.
+static std::string machineAutostartFolder() {
+    std::string dirs;
+    if (const char* value = std::getenv("XDG_CONFIG_DIRS")) dirs = value;
+    std::string first = dirs.substr(0, dirs.find(':'));
+    if (first.empty() || first[0] != '/') first = "/etc/xdg";
+    return first + "/autostart";
+}
+
 AutoStartFiles AutoStartFiles::ForCurrentUser() {
     std::string home = userConfigHome();
-    return AutoStartFiles(home.empty() ? std::string() : home + "/autostart", "/etc/xdg/autostart",
+    return AutoStartFiles(home.empty() ? std::string() : home + "/autostart", machineAutostartFolder(),
                           ModulePath());
 }
 

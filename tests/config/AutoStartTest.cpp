@@ -82,6 +82,30 @@ TEST_F(AutoStartFolders, WithoutXdgConfigHomeTheHomeConfigFolderIsUsed) {
     EXPECT_FALSE(fs::exists(root / ".config" / "autostart" / "varnexcw.desktop"));
 }
 
+TEST_F(AutoStartFolders, MachineFolderIsTheFirstAbsoluteXdgConfigDir) {
+    struct Case {
+        const char* dirs;  // nullptr: unset
+        std::string folder;
+    } cases[] = {
+        {nullptr, "/etc/xdg/autostart"},
+        {"", "/etc/xdg/autostart"},
+        {"relative:/elsewhere", "/etc/xdg/autostart"},
+        {"/opt/xdg:/etc/xdg", "/opt/xdg/autostart"},
+    };
+    for (const Case& c : cases) {
+        if (c.dirs) setenv("XDG_CONFIG_DIRS", c.dirs, 1); else unsetenv("XDG_CONFIG_DIRS");
+        EXPECT_EQ(AutoStartFiles::ForCurrentUser().MachineEntryPath(), c.folder + "/varnexcw.desktop")
+            << (c.dirs ? c.dirs : "unset");
+    }
+    // Sync removes the machine entry from that folder.
+    ASSERT_EQ(setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1), 0);
+    ASSERT_EQ(setenv("XDG_CONFIG_DIRS", (root / "etc" / "xdg").c_str(), 1), 0);
+    writeFile(machineEntry, ownEntry());
+    SyncAutoStartEntry(false);
+    EXPECT_FALSE(fs::exists(machineEntry));
+    unsetenv("XDG_CONFIG_DIRS");
+}
+
 enum class Entry { Absent, Own, Elsewhere };
 
 struct SyncCase {

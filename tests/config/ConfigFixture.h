@@ -65,6 +65,8 @@ protected:
         dtd = folder / "corvaneconfig.dtd";
         autostartEntry = home / "autostart" / "varnexcw.desktop";
         ASSERT_EQ(setenv("XDG_CONFIG_HOME", home.c_str(), 1), 0);
+        // The machine-wide autostart folder too, so no test touches /etc/xdg.
+        ASSERT_EQ(setenv("XDG_CONFIG_DIRS", (root / "xdg").c_str(), 1), 0);
         setLanguage(Language::English);
     }
     void TearDown() override {
