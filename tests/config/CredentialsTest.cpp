@@ -75,6 +75,7 @@ protected:
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         root = pattern;
         ASSERT_EQ(setenv("XDG_CONFIG_HOME", root.c_str(), 1), 0);
+        ASSERT_EQ(setenv("XDG_CONFIG_DIRS", (root / "xdg").c_str(), 1), 0);  // keeps /etc/xdg out
         ASSERT_FALSE(InitializeXmlPlatform("en_US").has_value());
     }
     void TearDown() override {
