@@ -19,13 +19,6 @@ constexpr unsigned kMsgNodeNotFound = 11104;
 constexpr unsigned kMsgAccessError = 11105;
 constexpr const char* kCredentialsPath = "/corvaneconfig/credencials";
 
-std::vector<DOMElement*> Snapshot(DOMNodeList* list) {
-    std::vector<DOMElement*> elements;
-    if (!list) return elements;
-    for (XMLSize_t i = 0; i < list->getLength(); ++i) elements.push_back(static_cast<DOMElement*>(list->item(i)));
-    return elements;
-}
-
 }  // namespace
 
 bool ConfigDocument::GetCredentialSave() {
@@ -47,7 +40,7 @@ void ConfigDocument::ListSavedUsers(std::vector<std::string>& users, int& lastUs
     users.clear();
     lastUsedIndex = 0;
     RunGuarded([&] {  // after an exception the list keeps what was gathered
-        for (DOMElement* element : Snapshot(Elements("credencial"))) {
+        for (DOMElement* element : ElementSnapshot("credencial")) {
             std::string name = Attribute(element, "username");
             if (name.empty()) continue;
             users.push_back(std::move(name));
@@ -60,7 +53,7 @@ std::unique_ptr<Credential> ConfigDocument::FindCredential(const std::string& us
     std::unique_ptr<Credential> found;
     if (userName.empty()) return found;  // an element without a name is never a credential
     RunGuarded([&] {
-        for (DOMElement* element : Snapshot(Elements("credencial"))) {
+        for (DOMElement* element : ElementSnapshot("credencial")) {
             if (Attribute(element, "username") != userName) continue;
             std::optional<int64_t> expires = ParseExpiryDate(Attribute(element, "expires"));
             if (!expires) return;
@@ -78,7 +71,7 @@ std::unique_ptr<Credential> ConfigDocument::FindCredential(const std::string& us
 
 void ConfigDocument::SaveCredential(const Credential& credential) {
     RunGuarded([&] {
-        const std::vector<DOMElement*> elements = Snapshot(Elements("credencial"));
+        const std::vector<DOMElement*> elements = ElementSnapshot("credencial");
         // Every other mark goes, including a missing or odd `last` that the list would
         // otherwise still take for last-used.
         for (DOMElement* element : elements)
@@ -109,7 +102,7 @@ void ConfigDocument::SaveCredential(const Credential& credential) {
 
 void ConfigDocument::DeleteCredential(const std::string& userName) {
     RunGuarded([&] {
-        for (DOMElement* element : Snapshot(Elements("credencial")))
+        for (DOMElement* element : ElementSnapshot("credencial"))
             if (Attribute(element, "username") == userName)
                 element->getParentNode()->removeChild(element)->release();
     });

@@ -212,6 +212,14 @@ DOMNodeList* ConfigDocument::Elements(const char* tagName) const {
     return document_->getDocumentElement()->getElementsByTagName(XmlString(tagName));
 }
 
+std::vector<DOMElement*> ConfigDocument::ElementSnapshot(const char* tagName) const {
+    std::vector<DOMElement*> elements;
+    DOMNodeList* list = Elements(tagName);
+    if (!list) return elements;
+    for (XMLSize_t i = 0; i < list->getLength(); ++i) elements.push_back(static_cast<DOMElement*>(list->item(i)));
+    return elements;
+}
+
 DOMElement* ConfigDocument::FirstElement(const char* tagName) const {
     DOMNodeList* list = Elements(tagName);
     if (!list || list->getLength() == 0) return nullptr;

@@ -102,6 +102,8 @@ protected:
     // All elements named `tagName` anywhere below the root, in document order; null when
     // there is no document.
     XERCES_CPP_NAMESPACE::DOMNodeList* Elements(const char* tagName) const;
+    // The same elements copied out of the live list, so removing some does not disturb a walk.
+    std::vector<XERCES_CPP_NAMESPACE::DOMElement*> ElementSnapshot(const char* tagName) const;
     // The first element named `tagName` below the root, or null.
     XERCES_CPP_NAMESPACE::DOMElement* FirstElement(const char* tagName) const;
     // The first element named `tagName`; when there is none, LastError becomes message

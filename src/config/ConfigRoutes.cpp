@@ -17,14 +17,6 @@ namespace {
 constexpr unsigned kMsgAccessError = 11105;
 constexpr const char* kRoutePath = "corvaneconfig/route";
 
-// The elements of a live list, copied so that removing them does not disturb the walk.
-std::vector<DOMElement*> Snapshot(DOMNodeList* list) {
-    std::vector<DOMElement*> elements;
-    if (!list) return elements;
-    for (XMLSize_t i = 0; i < list->getLength(); ++i) elements.push_back(static_cast<DOMElement*>(list->item(i)));
-    return elements;
-}
-
 }  // namespace
 
 std::unique_ptr<RouteItem> ConfigDocument::MakeRouteItem(const DOMElement* element) {
@@ -55,7 +47,7 @@ std::unique_ptr<RouteItem> ConfigDocument::FindRouteItem(const std::string& host
     std::unique_ptr<RouteItem> item;
     RunGuarded([&] {
         const DOMElement* match = nullptr;
-        for (DOMElement* element : Snapshot(Elements("routeitem")))
+        for (DOMElement* element : ElementSnapshot("routeitem"))
             if (Attribute(element, "hostname") == hostName) match = element;
         if (match) item = MakeRouteItem(match);
     });
@@ -75,7 +67,7 @@ void ConfigDocument::AddRouteItem(const RouteItem& item) {
 
 void ConfigDocument::DeleteRouteItem(const std::string& hostName) {
     RunGuarded([&] {
-        for (DOMElement* element : Snapshot(Elements("routeitem"))) {
+        for (DOMElement* element : ElementSnapshot("routeitem")) {
             if (Attribute(element, "hostname") != hostName) continue;
             element->getParentNode()->removeChild(element)->release();
         }
@@ -84,7 +76,7 @@ void ConfigDocument::DeleteRouteItem(const std::string& hostName) {
 
 void ConfigDocument::UpdateRouteItem(const RouteItem& item) {
     RunGuarded([&] {
-        for (DOMElement* element : Snapshot(Elements("routeitem"))) {
+        for (DOMElement* element : ElementSnapshot("routeitem")) {
             if (strcasecmp(Attribute(element, "hostname").c_str(), item.hostName().c_str()) != 0) continue;
             SetAttribute(element, "hostname", item.hostName());
             SetAttribute(element, "netmask", item.netMask());
