@@ -24,7 +24,7 @@ for target in fuzz_center_reply fuzz_config_load fuzz_password fuzz_route_item f
   # own leaks around the parser.
   leaks=1
   case $target in fuzz_center_reply|fuzz_config_load) leaks=0 ;; esac
-  build/fuzz/fuzz/$target "$work" -max_total_time="$seconds" -max_len=65536 -timeout=10 \
+  ASAN_OPTIONS=detect_leaks=$leaks build/fuzz/fuzz/$target "$work" -max_total_time="$seconds" -max_len=65536 -timeout=10 \
     -rss_limit_mb=2048 -detect_leaks=$leaks -artifact_prefix=build/fuzz/crashes/$target- >"$log" 2>&1
   rc=$?
   execs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$')
