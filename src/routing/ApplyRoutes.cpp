@@ -65,53 +65,53 @@ std::string routeErrorText(int error) {
     return systemErrorText(error);
 }
 
+namespace {
+
+// The outcome of writing one route: 0 or the system's error, and the text that goes with it.
+struct RouteWrite {
+    int error = 0;
+    unsigned textId = 0;
+};
+
+// Routes dest/mask through the tunnel: nothing when the snapshot already has that route, a
+// change of the route found for the destination, else a creation. A changed network route
+// takes the interface's metric; a changed host route becomes an indirect one.
+RouteWrite writeRoute(RouteTable& table, const std::vector<RouteRow>& snapshot, uint32_t dest, uint32_t mask,
+                      uint32_t ifIndex, uint32_t nextHop, bool network) {
+    const RouteRow* found = findDestination(snapshot, dest);
+    if (found && found->mask == mask && found->ifIndex == ifIndex && found->nextHop == nextHop) return {};
+    if (found) {
+        RouteRow row = *found;
+        row.dest = dest;
+        row.mask = mask;
+        row.nextHop = nextHop;
+        row.ifIndex = ifIndex;
+        row.proto = kRouteProtoNetMgmt;
+        row.policy = 0;
+        if (network) {
+            row.metric1 = interfaceMetric(table, ifIndex);
+        } else {
+            row.type = kRouteTypeIndirect;
+        }
+        return {table.change(*found, row), IDS_ROUTE_CHANGE_FAILED};
+    }
+    return {table.create(newRow(dest, mask, ifIndex, interfaceMetric(table, ifIndex))), IDS_ROUTE_INSERT_FAILED};
+}
+
+}  // namespace
+
 bool RouteItem::applyRoute(RouteTable& table, Prompt& prompt, const std::vector<RouteRow>& snapshot,
                            uint32_t ifIndex, uint32_t nextHop) const {
     if (isNetwork()) {
-        uint32_t dest = inet_addr(destAddr_.c_str());
-        uint32_t mask = inet_addr(netMask_.c_str());
-        const RouteRow* found = findDestination(snapshot, dest);
-        if (found && found->mask == mask && found->ifIndex == ifIndex && found->nextHop == nextHop)
-            return true;
-        if (found) {
-            RouteRow row = *found;
-            row.dest = dest;
-            row.mask = mask;
-            row.nextHop = nextHop;
-            row.ifIndex = ifIndex;
-            row.proto = kRouteProtoNetMgmt;
-            row.policy = 0;
-            row.metric1 = interfaceMetric(table, ifIndex);
-            int error = table.change(*found, row);
-            return error == 0 || report(prompt, IDS_ROUTE_CHANGE_FAILED, error, hostName_, netMask_) != Outcome::Shown;
-        }
-        int error = table.create(newRow(dest, mask, ifIndex, interfaceMetric(table, ifIndex)));
-        return error == 0 || report(prompt, IDS_ROUTE_INSERT_FAILED, error, hostName_, netMask_) != Outcome::Shown;
+        RouteWrite write = writeRoute(table, snapshot, inet_addr(destAddr_.c_str()), inet_addr(netMask_.c_str()),
+                                      ifIndex, nextHop, true);
+        return write.error == 0 ||
+               report(prompt, write.textId, write.error, hostName_, netMask_) != Outcome::Shown;
     }
-
-    constexpr uint32_t hostMask = 0xFFFFFFFF;
     for (uint32_t address : addresses_) {
-        const RouteRow* found = findDestination(snapshot, address);
-        if (found && found->mask == hostMask && found->ifIndex == ifIndex && found->nextHop == nextHop)
-            continue;
-        if (found) {
-            RouteRow row = *found;
-            row.dest = address;
-            row.mask = hostMask;
-            row.ifIndex = ifIndex;
-            row.nextHop = nextHop;
-            row.proto = kRouteProtoNetMgmt;
-            row.policy = 0;
-            row.type = kRouteTypeIndirect;
-            int error = table.change(*found, row);
-            if (error != 0 &&
-                report(prompt, IDS_ROUTE_CHANGE_FAILED, error, dottedAddress(address), netMask_) == Outcome::Shown)
-                return false;
-            continue;
-        }
-        int error = table.create(newRow(address, hostMask, ifIndex, interfaceMetric(table, ifIndex)));
-        if (error != 0 &&
-            report(prompt, IDS_ROUTE_INSERT_FAILED, error, dottedAddress(address), netMask_) == Outcome::Shown)
+        RouteWrite write = writeRoute(table, snapshot, address, 0xFFFFFFFF, ifIndex, nextHop, false);
+        if (write.error != 0 &&
+            report(prompt, write.textId, write.error, dottedAddress(address), netMask_) == Outcome::Shown)
             return false;
     }
     return true;
