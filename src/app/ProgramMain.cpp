@@ -8,7 +8,7 @@
 #include "app/FileInstanceLock.h"
 #include "app/LinuxNetworkInterfaces.h"
 #include "app/PlatformSteps.h"
-#include "app/QtPrompt.h"
+#include "gui/QtPrompt.h"
 #include "app/StartupSequence.h"
 #include "base/Strings.h"
 #include "config/ConfigDocument.h"

@@ -1,4 +1,4 @@
-#include "app/QtPrompt.h"
+#include "gui/QtPrompt.h"
 
 #include <QMessageBox>
 #include <QString>
