@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config git
-  qt6-base-dev qt6-translations-l10n libgl-dev
+  qt6-base-dev qt6-translations-l10n libqt6svg6 libgl-dev
   libxerces-c-dev libcurl4-openssl-dev libssl-dev libnl-route-3-dev libnl-3-dev
   libnm-dev libglib2.0-dev network-manager network-manager-l2tp dbus
   libgtest-dev libgmock-dev googletest libcpp-httplib-dev

@@ -1,18 +1,20 @@
 #include "app/ProgramMain.h"
 
 #include <QApplication>
-#include <QLabel>
 #include <QStringList>
 
+#include "app/CKestoDlg.h"
 #include "app/DialerDevices.h"
 #include "app/FileInstanceLock.h"
 #include "app/LinuxNetworkInterfaces.h"
 #include "app/PlatformSteps.h"
-#include "gui/QtPrompt.h"
+#include "app/QtTrayIcon.h"
 #include "app/StartupSequence.h"
-#include "base/Strings.h"
 #include "config/ConfigDocument.h"
-#include "config/Paths.h"
+#include "gui/QtPrompt.h"
+#include "gui/Translations.h"
+#include "routing/NetlinkRouteTable.h"
+#include "wizard/CCorvaneNetWizardSheet.h"
 
 #ifdef CORVANE_HAVE_IPSEC_CHECK
 #include "system/IpSecStartupCheck.h"
@@ -23,6 +25,10 @@ namespace corvane {
 
 int RunProgram(ProgramOptions options) {
     const bool checkOnly = QApplication::arguments().contains(QStringLiteral("--check"));
+    installQtTranslations();
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/varnexcw.svg")));
+    // Closing the window only sends it to the tray; the program ends through Exit.
+    QApplication::setQuitOnLastWindowClosed(false);
 
     QtPrompt prompt;
     XercesXmlLibrary xml;
@@ -42,18 +48,31 @@ int RunProgram(ProgramOptions options) {
     StartupSequence startup(environment, prompt);
     if (!startup.run()) return kStartupStoppedExitCode;
 
-    ConfigDocument config(prompt);
-    if (!LoadConfigurationOrReport(config, prompt)) return kConfigLoadFailedExitCode;
-    std::string extra = options.afterLoad ? options.afterLoad(config) : std::string();
-    if (checkOnly) return 0;
+    if (checkOnly) {
+        ConfigDocument config(prompt);
+        if (!LoadConfigurationOrReport(config, prompt)) return kConfigLoadFailedExitCode;
+        if (options.afterLoad) options.afterLoad(config);
+        return 0;
+    }
 
-    // Until the wizard takes its place: a small window saying what was loaded.
-    QLabel window(QString::fromStdString(loadString(IDS_APP_TITLE) + "\n\n" +
-                                         ConfigFilePath("varnexcw.cfg", false).value_or("") +
-                                         "\n" + config.GetCenterHost() + extra));
-    window.setWindowTitle(QString::fromStdString(loadString(IDS_APP_TITLE)));
-    window.setMargin(24);
-    window.show();
+    NetlinkRouteTable routeTable;
+    WizardServices services{prompt, options.remoteAccess, routeTable};
+    if (options.hostLookup) services.hostLookup = options.hostLookup;
+    QtTrayIcon tray;
+    CKestoDlg window(std::move(services), tray);
+    ConfigDocument& config = window.sheet().configuration();
+    if (!window.configurationLoaded()) {
+        ReportConfigurationError(config, prompt);
+        return kConfigLoadFailedExitCode;
+    }
+    if (options.afterLoad) options.afterLoad(config);
+
+    if (config.GetAutorunSilent()) {
+        window.addTrayIcon();
+        window.sheet().startAutoLogin();
+    } else {
+        window.show();
+    }
     return QApplication::exec();
 }
 

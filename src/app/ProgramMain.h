@@ -1,9 +1,11 @@
-// What the program and the demo share: the start-up checks, the configuration load and,
-// until the wizard window takes its place, a small window about what was loaded.
+// What the program and the demo share: the start-up checks, then the main window with the
+// wizard, the silent start, and the event loop.
 #pragma once
 
 #include <functional>
 #include <string>
+
+#include "wizard/WizardServices.h"
 
 namespace corvane {
 
@@ -12,8 +14,10 @@ class RemoteAccess;
 
 struct ProgramOptions {
     RemoteAccess& remoteAccess;
-    // Runs after the configuration loaded; returns extra lines for the window.
-    std::function<std::string(ConfigDocument&)> afterLoad;
+    // Runs after the configuration loaded (the demo points it at its own center).
+    std::function<void(ConfigDocument&)> afterLoad;
+    // Resolves the center's server names (empty: the system's resolver).
+    HostLookup hostLookup;
 };
 
 // Needs a QApplication. Returns the process exit code.

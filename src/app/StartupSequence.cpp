@@ -51,9 +51,13 @@ bool StartupSequence::run() {
 
 bool LoadConfigurationOrReport(ConfigDocument& config, Prompt& prompt) {
     if (config.Load()) return true;
+    ReportConfigurationError(config, prompt);
+    return false;
+}
+
+void ReportConfigurationError(const ConfigDocument& config, Prompt& prompt) {
     prompt.ask(config.LastError(), loadString(IDS_SETTING_ERROR) + " - " + loadString(IDS_APP_TITLE),
                PromptButtons::Ok, PromptIcon::Error);
-    return false;
 }
 
 }  // namespace corvane

@@ -60,4 +60,7 @@ private:
 // process with kConfigLoadFailedExitCode.
 bool LoadConfigurationOrReport(ConfigDocument& config, Prompt& prompt);
 
+// Shows why the configuration did not load (its LastError) with that caption.
+void ReportConfigurationError(const ConfigDocument& config, Prompt& prompt);
+
 }  // namespace corvane

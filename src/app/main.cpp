@@ -18,5 +18,5 @@ int main(int argc, char** argv) {
         }
     QApplication application(argc, argv);
     corvane::NmRemoteAccess remoteAccess;
-    return corvane::RunProgram({remoteAccess, {}});
+    return corvane::RunProgram({remoteAccess, {}, {}});
 }

@@ -51,6 +51,9 @@ public:
     // Read after the result arrived and Stop returned.
     const std::string& GetAnsweringHost() const { return answeringHost_; }
     const std::string& GetSessionCookie() const { return sessionCookie_; }
+    // The user name and password of the last request.
+    const std::string& GetUserName() const { return userName_; }
+    const std::string& GetPassword() const { return password_; }
     const std::string& LastErrorText() const { return reply_.ErrorText(); }
     uint32_t LastErrorNumber() const { return errorNumber_; }
 

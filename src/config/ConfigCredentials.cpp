@@ -55,7 +55,7 @@ std::unique_ptr<Credential> ConfigDocument::FindCredential(const std::string& us
     RunGuarded([&] {
         for (DOMElement* element : ElementSnapshot("credencial")) {
             if (Attribute(element, "username") != userName) continue;
-            std::optional<int64_t> expires = ParseExpiryDate(Attribute(element, "expires"));
+            std::optional<int64_t> expires = ParseCredentialExpiry(Attribute(element, "expires"));
             if (!expires) return;
             auto credential = std::make_unique<Credential>();
             credential->userName = userName;

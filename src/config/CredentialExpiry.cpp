@@ -23,7 +23,7 @@ int fieldNumber(std::string_view text, size_t at, size_t length) {
 
 }  // namespace
 
-std::optional<int64_t> ParseExpiryDate(std::string_view text) {
+std::optional<int64_t> ParseCredentialExpiry(std::string_view text) {
     const int year = fieldNumber(text, 0, 4);
     const int month = fieldNumber(text, 5, 2);
     const int day = fieldNumber(text, 8, 2);

@@ -13,7 +13,7 @@ namespace corvane {
 // (1–12) and 8–9 the day (1–31), each read as a leading decimal number; a day past the end
 // of its month rolls over into the next (30 February 2010 is 2 March). Nothing when a check
 // fails or the date has no time value.
-std::optional<int64_t> ParseExpiryDate(std::string_view text);
+std::optional<int64_t> ParseCredentialExpiry(std::string_view text);
 
 // The local date of `time` as "%Y-%m-%d"; empty when the time has no local date.
 std::string FormatExpiryDate(int64_t time);

@@ -55,14 +55,14 @@ TEST(CredentialExpiry, LocalEndOfTheStoredDay) {
         {"2010-01-32", std::nullopt}, {"2010-01-00", std::nullopt}, {"", std::nullopt},
         {"abcd-ef-gh", std::nullopt}, {"2010-01", std::nullopt},
     };
-    for (const auto& c : cases) EXPECT_EQ(ParseExpiryDate(c.text), c.expected) << c.text;
+    for (const auto& c : cases) EXPECT_EQ(ParseCredentialExpiry(c.text), c.expected) << c.text;
 }
 
 TEST(CredentialExpiry, DayRollsOverIntoTheNextMonth) {
     ScopedTimeZone zone("UTC0");
-    EXPECT_EQ(ParseExpiryDate("2010-02-30"), 1267574399);  // 2010-03-02 23:59:59 UTC
-    EXPECT_EQ(FormatExpiryDate(*ParseExpiryDate("2010-02-30")), "2010-03-02");
-    EXPECT_EQ(FormatExpiryDate(*ParseExpiryDate("2012-02-29")), "2012-02-29");
+    EXPECT_EQ(ParseCredentialExpiry("2010-02-30"), 1267574399);  // 2010-03-02 23:59:59 UTC
+    EXPECT_EQ(FormatExpiryDate(*ParseCredentialExpiry("2010-02-30")), "2010-03-02");
+    EXPECT_EQ(FormatExpiryDate(*ParseCredentialExpiry("2012-02-29")), "2012-02-29");
     EXPECT_EQ(FormatExpiryDate(1267574399 + 1), "2010-03-03");
 }
 
@@ -205,7 +205,7 @@ TEST_F(SavedCredentials, FindReadsTheStoredCredential) {
 TEST_F(SavedCredentials, SaveAppendsOrUpdatesInPlaceWithOneLastMark) {
     load("<credencials save=\"true\">" + entry("a", "true") + entry("b", "false") +
          "<credencial username=\"c\" password=\"\" expires=\"2030-01-01\"/>" + "</credencials>");
-    const int64_t expires = *ParseExpiryDate("2031-05-06");
+    const int64_t expires = *ParseCredentialExpiry("2031-05-06");
 
     document->SaveCredential({"d", "new pass", expires, false});
     int index = -1;
@@ -227,7 +227,7 @@ TEST_F(SavedCredentials, SaveAppendsOrUpdatesInPlaceWithOneLastMark) {
 
 TEST_F(SavedCredentials, NewCredentialIsWrittenOnItsOwnLine) {
     load("<credencials save=\"true\"></credencials>");
-    document->SaveCredential({"neo", "matrix", *ParseExpiryDate("2030-01-02"), false});
+    document->SaveCredential({"neo", "matrix", *ParseCredentialExpiry("2030-01-02"), false});
     ASSERT_TRUE(document->Save());
     std::ifstream in(*ConfigFilePath("varnexcw.cfg", true));
     std::stringstream text;
