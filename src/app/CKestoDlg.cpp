@@ -74,6 +74,15 @@ CKestoDlg::~CKestoDlg() {
 
 bool CKestoDlg::configurationLoaded() const { return sheet_->configurationLoaded(); }
 
+void CKestoDlg::start() {
+    if (sheet_->configuration().GetAutorunSilent()) {
+        addTrayIcon();
+        sheet_->startAutoLogin();
+    } else {
+        show();
+    }
+}
+
 DialerSituation CKestoDlg::dialerSituation() {
     RasConnector& dialer = sheet_->dialer();
     return {dialer._rasConn.load() != 0, dialer.lastState.load(), sheet_->configuration().GetRouteUse()};
@@ -113,10 +122,10 @@ void CKestoDlg::showMainWindow() {
 
 void CKestoDlg::hideMainWindow() {
     // Without a tray the window only minimises, so the program stays within reach.
-    if (trayIconShown_ || !tray_.isAvailable())
-        trayIconShown_ ? hide() : showMinimized();
-    else
+    if (trayIconShown_ || tray_.isAvailable())
         hide();
+    else
+        showMinimized();
 }
 
 void CKestoDlg::postQuit() { quit_(); }

@@ -27,6 +27,9 @@ public:
     ~CKestoDlg() override;
 
     bool configurationLoaded() const;
+    // The first appearance: with the silent auto-run setting into the tray with an automatic
+    // login on the last used credential, otherwise shown.
+    void start();
     CCorvaneNetWizardSheet& sheet() { return *sheet_; }
 
     // MainWindowLink.

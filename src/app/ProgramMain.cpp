@@ -67,12 +67,7 @@ int RunProgram(ProgramOptions options) {
     }
     if (options.afterLoad) options.afterLoad(config);
 
-    if (config.GetAutorunSilent()) {
-        window.addTrayIcon();
-        window.sheet().startAutoLogin();
-    } else {
-        window.show();
-    }
+    window.start();
     return QApplication::exec();
 }
 
