@@ -1,5 +1,8 @@
 #include "tools/FakeCenter.h"
 
+#include <arpa/inet.h>
+#include <netdb.h>
+
 #include <httplib.h>
 #include <sys/socket.h>
 
@@ -333,6 +336,23 @@ void AddDemoUsers(FakeCenter& center) {
     old.reply.errorText = "Please install the new version of the connection wizard.";
     old.reply.errorLink = "http://www.corvane.net/download";
     center.setUser("old", old);
+}
+
+int DemoHostLookup(const std::string& name, std::vector<uint32_t>& addresses) {
+    static const std::map<std::string, std::vector<std::string>> servers = {
+        {"vpn1.varnex.corvane.net", {"127.0.1.1"}},
+        {"vpn2.varnex.corvane.net", {"127.0.2.1", "127.0.2.2", "127.0.2.3"}},
+        {"vpn3.varnex.corvane.net", {"127.0.3.1"}},
+    };
+    addresses.clear();
+    const auto found = servers.find(name);
+    if (found == servers.end()) return EAI_NONAME;
+    for (const std::string& text : found->second) {
+        in_addr address{};
+        inet_pton(AF_INET, text.c_str(), &address);
+        addresses.push_back(address.s_addr);
+    }
+    return 0;
 }
 
 }  // namespace corvane::tools

@@ -144,4 +144,10 @@ private:
 // connected), "expired"/"expired", "old"/"old" (use a new version).
 void AddDemoUsers(FakeCenter& center);
 
+// The demo's VPN servers are names of the service that no resolver knows: they stand for
+// loopback addresses, which the simulated VPN service "dials" and a server search probes
+// without leaving the machine. Returns 0 with the addresses (network byte order), or
+// EAI_NONAME for any other name.
+int DemoHostLookup(const std::string& name, std::vector<uint32_t>& addresses);
+
 }  // namespace corvane::tools

@@ -8,9 +8,6 @@
 #include <cstdlib>
 #include <string>
 #include <sys/stat.h>
-#include <arpa/inet.h>
-#include <map>
-#include <vector>
 
 #include "app/ProgramMain.h"
 #include "config/ConfigDocument.h"
@@ -38,26 +35,6 @@ void useDemoSettingsFolder() {
     setenv("XDG_CONFIG_DIRS", (folder + "/xdg").c_str(), 1);
 }
 
-// The demo's VPN servers are names of the service that no resolver knows: they stand for
-// loopback addresses, which the simulated VPN service "dials" and a server search probes
-// without leaving the machine.
-int demoHostLookup(const std::string& name, std::vector<uint32_t>& addresses) {
-    static const std::map<std::string, std::vector<std::string>> servers = {
-        {"vpn1.varnex.corvane.net", {"127.0.1.1"}},
-        {"vpn2.varnex.corvane.net", {"127.0.2.1", "127.0.2.2", "127.0.2.3"}},
-        {"vpn3.varnex.corvane.net", {"127.0.3.1"}},
-    };
-    const auto found = servers.find(name);
-    if (found == servers.end()) return corvane::SystemHostLookup(name, addresses);
-    addresses.clear();
-    for (const std::string& text : found->second) {
-        in_addr address{};
-        inet_pton(AF_INET, text.c_str(), &address);
-        addresses.push_back(address.s_addr);
-    }
-    return 0;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -76,5 +53,8 @@ int main(int argc, char** argv) {
                                     // In memory only: the demo's file keeps the built-in host.
                                     config.SetCenterHost(center.hostText());
                                 },
-                                demoHostLookup});
+                                [](const std::string& name, std::vector<uint32_t>& addresses) {
+                                    const int found = corvane::tools::DemoHostLookup(name, addresses);
+                                    return found == 0 ? 0 : corvane::SystemHostLookup(name, addresses);
+                                }});
 }

@@ -5,6 +5,7 @@
 
 #include "base/Strings.h"
 #include "gui/QtPrompt.h"
+#include "gui/Translations.h"
 #include "support/WizardFixture.h"
 
 namespace corvane::testing {
@@ -330,6 +331,33 @@ TEST_F(LoginPageTest, ARealMessageBoxIsAnsweredByClickingItsButton) {
     ASSERT_TRUE(waitUntil([this] { return !openedUrls.empty(); }));
     EXPECT_TRUE(seen.startsWith("The account is disabled.")) << seen.toStdString();
     EXPECT_EQ(openedUrls[0], "https://www.corvane.net/help");
+}
+
+TEST_F(LoginPageTest, TheDemoSubscriberReachesTheProgressPage) {
+    tools::AddDemoUsers(center);
+    window = std::make_unique<CKestoDlg>(
+        [this] {
+            WizardServices s = services();
+            s.hostLookup = tools::DemoHostLookup;
+            return s;
+        }(),
+        tray);
+    config().SetCenterHost(center.hostText());
+    window->show();
+    type("demo", "demo");
+    clickConnect();
+    ASSERT_TRUE(waitUntil([this] { return onProgressPage(); }));
+    ASSERT_EQ(sheet().serverList().size(), 1u);
+    EXPECT_EQ(sheet().currentServer().displayName(), "vpn1");
+}
+
+TEST_F(LoginPageTest, KoreanDesktopsGetKoreanTextsAndQtButtons) {
+    setLanguage(Language::Korean);
+    ASSERT_TRUE(installQtTranslations());
+    open();
+    EXPECT_EQ(connectButton()->text().toStdString(), findString(2201, Language::Korean).value());
+    EXPECT_NE(sheet().cancelButton()->text(), "Cancel") << "Qt's own button is translated too";
+    EXPECT_EQ(window->windowTitle().toStdString(), findString(2001, Language::Korean).value());
 }
 
 }  // namespace
