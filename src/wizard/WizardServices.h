@@ -36,6 +36,9 @@ struct OptionsResult {
 };
 
 struct WizardServices {
+    WizardServices(Prompt& prompt, RemoteAccess& remoteAccess, RouteTable& routeTable)
+        : prompt(prompt), remoteAccess(remoteAccess), routeTable(routeTable) {}
+
     Prompt& prompt;
     RemoteAccess& remoteAccess;
     RouteTable& routeTable;

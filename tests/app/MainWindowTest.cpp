@@ -30,8 +30,9 @@ protected:
         remoteAccess.queueDial(dial);
         RasConnector& dialer = sheet().dialer();
         ASSERT_TRUE(dialer.connect(&dialEvents, "user", "pw", "127.0.1.1", false));
-        if (situation == Dialer::Connected)
+        if (situation == Dialer::Connected) {
             ASSERT_TRUE(waitUntil([&dialer] { return dialer.lastState.load() == RasState::Connected; }));
+        }
     }
 
     std::map<int, bool> menuEnabling() {
@@ -94,9 +95,9 @@ const MenuCase kMenuCases[] = {
      IDI_TRAY_CONNECTED},
 };
 
-std::string menuCaseName(const ::testing::TestParamInfo<MenuCase>& info) {
+std::string menuCaseName(const ::testing::TestParamInfo<MenuCase>& param) {
     static const char* const names[] = {"Idle", "Connecting", "Connected"};
-    return std::string(names[static_cast<int>(info.param.dialer)]) + (info.param.routes ? "WithRoutes" : "WithoutRoutes");
+    return std::string(names[static_cast<int>(param.param.dialer)]) + (param.param.routes ? "WithRoutes" : "WithoutRoutes");
 }
 
 INSTANTIATE_TEST_SUITE_P(Dialer, TrayMenuTest, ::testing::ValuesIn(kMenuCases), menuCaseName);
@@ -263,7 +264,9 @@ TEST_F(MainWindowTest, EveryControlOfTheStartWindowsHasANameAndATabStop) {
     CAboutDlg about;
     for (const auto& fault : accessibilityFaults(&about)) ADD_FAILURE() << "about box: " << fault;
     for (QAction* action : window->trayMenu().actions())
-        if (!action->isSeparator()) EXPECT_FALSE(action->text().isEmpty()) << action->objectName().toStdString();
+        if (!action->isSeparator()) {
+            EXPECT_FALSE(action->text().isEmpty()) << action->objectName().toStdString();
+        }
 }
 
 }  // namespace

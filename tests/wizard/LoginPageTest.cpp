@@ -182,17 +182,20 @@ TEST_P(AnswerBranchTest, AsksAndActsOnTheAnswer) {
 
     const auto asked = prompt.asked();
     ASSERT_GE(asked.size(), 1u);
-    if (c.expectedText == text(2203))
+    if (c.expectedText == text(2203)) {
         EXPECT_EQ(asked[0].text.rfind(c.expectedText, 0), 0u) << asked[0].text;
-    else
+    } else {
         EXPECT_EQ(asked[0].text, c.expectedText);
+    }
     EXPECT_EQ(asked[0].caption, c.expectedCaption);
     EXPECT_EQ(asked[0].buttons, c.buttons);
     EXPECT_EQ(asked[0].icon, PromptIcon::Question);
     EXPECT_EQ(static_cast<int>(center.requestsTo(center.authPath).size()), c.expectedRequests);
     EXPECT_EQ(quits, c.quits ? 1 : 0);
     EXPECT_EQ(openedUrls.empty(), !c.opensLink);
-    if (c.opensLink) EXPECT_EQ(openedUrls[0], "http://www.corvane.net/renew");
+    if (c.opensLink) {
+        EXPECT_EQ(openedUrls[0], "http://www.corvane.net/renew");
+    }
     EXPECT_EQ(sheet().activeIndex(), PAGE_LOGIN);
     EXPECT_TRUE(center.requestsTo(center.clearPath).empty());
     if (!c.quits) {
@@ -202,8 +205,9 @@ TEST_P(AnswerBranchTest, AsksAndActsOnTheAnswer) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Center, AnswerBranchTest, ::testing::ValuesIn(answerCases()),
-                         [](const auto& info) { return std::string(info.param.name); });
+std::string answerCaseName(const ::testing::TestParamInfo<AnswerCase>& param) { return param.param.name; }
+
+INSTANTIATE_TEST_SUITE_P(Center, AnswerBranchTest, ::testing::ValuesIn(answerCases()), answerCaseName);
 
 TEST_F(LoginPageTest, ACenterThatDoesNotAnswerInTimeOffersTheAuthenticationServerPage) {
     tools::CenterUser user;
