@@ -7,8 +7,9 @@
 #
 # starts a fresh demo in LANG (en, ko or zh), waits until its window is mapped, runs each
 # ACTION and saves the window as docs/screenshots/NAME.png. An ACTION is "sleep SECONDS" or an
-# xdotool command line, in which %w stands for the demo's window, e.g.
-#   shot login-filled en "type --window %w demo" "key --window %w Tab" "type --window %w demo"
+# xdotool command line (keys and clicks go to the demo's window, which has the focus; %w
+# stands for its id), e.g.
+#   shot login-filled en "type demo" "key Tab" "type demo" "mousemove --window %w 40 200" "click 1"
 # With SHOT_TARGET=screen before shot, the whole screen is saved instead (tray, menus).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -81,6 +82,8 @@ shot() {
     echo "screenshots: no window for $name" >&2
     return 1
   }
+  # No window manager: give the window the keyboard focus by hand.
+  xdotool windowfocus --sync "$window" 2>/dev/null || true
   for action in "$@"; do
     if [[ $action == sleep\ * ]]; then
       sleep "${action#sleep }"
