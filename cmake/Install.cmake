@@ -23,6 +23,9 @@ foreach(line ${exit_lines})
     set(CONFIG_FAILED ${CMAKE_MATCH_2})
   endif()
 endforeach()
+if(NOT STARTUP_STOPPED OR NOT CONFIG_FAILED)
+  message(FATAL_ERROR "Install.cmake: no exit-code constants found in src/app/StartupSequence.h for the manual page")
+endif()
 
 # Programs, and what the program finds beside itself.
 install(TARGETS varnexcw varnexcw-demo RUNTIME DESTINATION ${CORVANE_PROGRAM_DIR})
