@@ -23,7 +23,7 @@ dpkg-deb -e "$deb" "$stage/DEBIAN"
 
 echo "-- Layout"
 expect_file() { [ -f "$stage/$1" ] || fail "missing $1"; }
-expect_program() { [ -x "$stage/$1" ] && [ -f "$stage/$1" ] || fail "missing program $1"; }
+expect_program() { if ! [ -f "$stage/$1" ] || ! [ -x "$stage/$1" ]; then fail "missing program $1"; fi; }
 for program in varnexcw varnexcw-demo; do
   expect_program "usr/lib/varnexcw/$program"
   [ "$(readlink "$stage/usr/bin/$program")" = "../lib/varnexcw/$program" ] || fail "usr/bin/$program is not a link to the program"
@@ -36,7 +36,9 @@ expect_file usr/share/icons/hicolor/scalable/apps/varnexcw.svg
 for size in 16 22 24 32 48 64 128 256; do
   png="usr/share/icons/hicolor/${size}x${size}/apps/varnexcw.png"
   expect_file "$png"
-  [ -f "$stage/$png" ] && ! file "$stage/$png" | grep -q "PNG image data, $size x $size" && fail "$png is not $size x $size"
+  if [ -f "$stage/$png" ] && ! file "$stage/$png" | grep -q "PNG image data, $size x $size"; then
+    fail "$png is not $size x $size"
+  fi
 done
 expect_file usr/share/doc/varnexcw/copyright
 expect_file usr/share/doc/varnexcw/changelog.gz
@@ -46,6 +48,7 @@ if found=$(find "$stage/usr" \( -perm -o+w -not -type l \) -o -perm /6000) && [ 
 fi
 grep -q '^Exec=varnexcw$' "$stage/usr/share/applications/varnexcw.desktop" || fail "desktop entry does not start varnexcw"
 grep -q '^Icon=varnexcw$' "$stage/usr/share/applications/varnexcw.desktop" || fail "desktop entry does not name the icon"
+# shellcheck disable=SC2016 # the script's own text, $program unexpanded
 grep -q 'setcap cap_net_admin,cap_net_raw+ep "\$program"' "$stage/DEBIAN/postinst" || fail "postinst does not set the capabilities"
 grep -q '^ *program="/usr/lib/varnexcw/varnexcw"$' "$stage/DEBIAN/postinst" || fail "postinst names another program"
 dpkg-deb -f "$deb" Depends | grep -q 'network-manager-l2tp' || fail "no dependency on network-manager-l2tp"
