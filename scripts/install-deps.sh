@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages the build, the demo and the tests need. Idempotent:
-# installs only what is missing, so a second run is quick.
+# Installs the Debian 12 packages the build, the demo, the tests, the package check and the
+# screenshots need. Idempotent: installs only what is missing, so a second run is quick.
 set -euo pipefail
 
 packages=(
@@ -12,6 +12,8 @@ packages=(
   xvfb xauth fonts-noto-cjk
   iproute2 iputils-ping python3 python3-dbus python3-gi
   openssl clang libclang-rt-14-dev libbenchmark-dev
+  dpkg-dev file lintian desktop-file-utils appstream librsvg2-bin libcap2-bin
+  trayer xdotool imagemagick
 )
 
 missing=()

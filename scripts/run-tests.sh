@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs the whole test suite. With CI=true or
-# CORVANE_ALL=1 it then runs the suite under the sanitizers (scripts/run-sanitizers.sh) and
-# a short libFuzzer run of every fuzz target (scripts/fuzz.sh).
+# Installs what is missing, builds everything, runs the whole test suite and checks the Debian
+# package (scripts/check-package.sh). With CI=true or CORVANE_ALL=1 it then runs the suite
+# under the sanitizers (scripts/run-sanitizers.sh) and a short libFuzzer run of every fuzz
+# target (scripts/fuzz.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -10,6 +11,8 @@ werror=OFF
 bash scripts/build.sh -DCORVANE_WERROR=$werror
 export QT_QPA_PLATFORM=offscreen
 ctest --test-dir "${BUILD_DIR:-build}" --output-on-failure -j "$(nproc)" "$@"
+echo "== Debian package"
+bash scripts/check-package.sh
 
 if [ "${CI:-}" = "true" ] || [ "${CORVANE_ALL:-}" = "1" ]; then
   status=0 # both always run; either failing fails the whole run

@@ -9,6 +9,7 @@
 #include <string>
 #include <sys/stat.h>
 
+#include "app/CommandLine.h"
 #include "app/ProgramMain.h"
 #include "config/ConfigDocument.h"
 #include "dialer/SimulatedRemoteAccess.h"
@@ -38,6 +39,7 @@ void useDemoSettingsFolder() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (auto status = corvane::HandleInfoOptions(argc, argv, corvane::ProgramKind::Demo)) return *status;
     useDemoSettingsFolder();
     QApplication application(argc, argv);
 

@@ -8,11 +8,14 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
 #include "base/Prompt.h"
 #include "base/Strings.h"
+#include "system/Capabilities.h"
 
 namespace corvane {
 namespace {
@@ -36,6 +39,15 @@ struct IcmpSocket {
     IcmpSocket& operator=(const IcmpSocket&) = delete;
     bool ok() const { return fd >= 0; }
 };
+
+// Without the echo the tunnel still works; the log says why it is off.
+void logEchoOff(int rawError) {
+    std::fprintf(stderr,
+                 "%s: tunnel echo off: ICMP datagram sockets are not allowed for this user "
+                 "(net.ipv4.ping_group_range) and a raw ICMP socket failed (%s%s)\n",
+                 program_invocation_short_name, std::strerror(rawError),
+                 HasCapability(Capability::NetRaw) ? "" : ", no CAP_NET_RAW");
+}
 
 uint16_t checksum(const uint8_t* data, size_t length) {
     uint32_t sum = 0;
@@ -104,8 +116,10 @@ bool echoOnce(const IcmpSocket& s, uint32_t target, uint16_t id, uint16_t sequen
 TunnelEcho::TunnelEcho(Prompt& prompt) : TunnelEcho(prompt, Timing{}) {}
 
 TunnelEcho::TunnelEcho(Prompt& prompt, Timing timing) : prompt_(prompt), timing_(timing) {
+    errno = 0;
     IcmpSocket probe;
     available_ = probe.ok();
+    if (!available_) logEchoOff(errno);
 }
 
 TunnelEcho::~TunnelEcho() {

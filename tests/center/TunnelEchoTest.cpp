@@ -11,6 +11,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
+#include <string>
 #include <thread>
 
 #include "center/TunnelEcho.h"
@@ -176,8 +177,14 @@ TEST(TunnelEchoUnavailable, WithoutAnyIcmpSocketNothingStarts) {
     testing::writeSysctl("/proc/sys/net/ipv4/ping_group_range", "1 0");
     testing::ScriptedPrompt prompt;
     WithoutRawSockets noRaw;
+    ::testing::internal::CaptureStderr();
     TunnelEcho echo(prompt);
+    const std::string log = ::testing::internal::GetCapturedStderr();
     EXPECT_FALSE(echo.IsAvailable());
+    // The log names both causes.
+    EXPECT_NE(log.find("tunnel echo off"), std::string::npos) << log;
+    EXPECT_NE(log.find("ping_group_range"), std::string::npos) << log;
+    EXPECT_NE(log.find("no CAP_NET_RAW"), std::string::npos) << log;
     EXPECT_FALSE(echo.Start(ipv4("10.200.0.1")));
     EXPECT_FALSE(echo.IsRunning());
     EXPECT_FALSE(echo.Stop());
