@@ -103,7 +103,7 @@ shot() {
   wait "$pid" 2>/dev/null || true
 }
 
-shot login-en en
-shot login-ko ko
+shot login-en en "sleep 0.5" "type demo" "key Tab" "type demo"
+shot login-ko ko "sleep 0.5" "type demo" "key Tab" "type demo"
 # The whole screen, with the tray host at the top right:
 #   SHOT_TARGET=screen shot tray-en en "sleep 1"

@@ -133,7 +133,10 @@ void CCorvaneStartConnection::fillUserNames() {
     const QSignalBlocker blockUser(userName_);
     userName_->clear();
     for (const std::string& user : users) userName_->addItem(QString::fromStdString(user));
-    if (users.empty()) return;
+    if (users.empty()) {
+        userName_->setFocus();
+        return;
+    }
     userName_->setCurrentIndex(lastUsed);
     if (auto credential = config.FindCredential(users[static_cast<size_t>(lastUsed)]))
         password_->setText(QString::fromStdString(credential->password));
