@@ -15,6 +15,7 @@
 #include "dialer/RasTypes.h"
 #include "gui/Controls.h"
 #include "gui/UiText.h"
+#include "wizard/CCorvaneMonitorDlg.h"
 #include "wizard/CCorvaneNetWizardSheet.h"
 #include "wizard/HelpPage.h"
 #include "wizard/OptionsPages.h"
@@ -67,6 +68,9 @@ CKestoDlg::CKestoDlg(WizardServices services, TrayIcon& tray, QWidget* parent)
 CKestoDlg::~CKestoDlg() {
     tray_.setClickHandler({});
     removeTrayIcon();
+    // The monitor reads the sheet's dialer; it goes first.
+    delete monitor_;
+    monitor_ = nullptr;
     // The sheet (with the dialer) goes before the relay its hang-up reports to.
     delete sheet_;
     sheet_ = nullptr;
@@ -166,7 +170,7 @@ void CKestoDlg::updateTrayMenu() {
 void CKestoDlg::runCommand(int command) {
     switch (command) {
     case ID_VIEW_NETWORK_STATE:
-        if (openMonitor_) openMonitor_(*this);
+        openMonitor();
         break;
     case ID_SETTING: openOptions(OPTIONS_ALL_PAGES); break;
     case ID_EDIT_ROUTING_TABLE: openOptions(OPTIONS_ROUTING_PAGE); break;
@@ -194,6 +198,14 @@ void CKestoDlg::openOptions(int pageMask) {
     if (!result.accepted) return;
     sheet_->configuration().Save();
     if (result.routesChanged) sheet_->applyRoutes();
+}
+
+void CKestoDlg::openMonitor() {
+    if (!monitor_) monitor_ = new CCorvaneMonitorDlg(*sheet_, this);
+    monitor_->takeConnectionFromWizard();
+    monitor_->show();
+    monitor_->raise();
+    monitor_->activateWindow();
 }
 
 void CKestoDlg::showAbout() {

@@ -19,6 +19,7 @@ class QAction;
 namespace corvane {
 
 class CCorvaneNetWizardSheet;
+class CCorvaneMonitorDlg;
 
 class CKestoDlg final : public QWidget, public MainWindowLink {
 public:
@@ -52,8 +53,8 @@ public:
 
     // What ends the event loop (tests replace it).
     void setQuitHandler(std::function<void()> quit) { quit_ = std::move(quit); }
-    // Opens the connection monitor (empty: View Network State does nothing).
-    void setMonitorOpener(std::function<void(CKestoDlg&)> open) { openMonitor_ = std::move(open); }
+    // The connection monitor, once View Network State has created it.
+    CCorvaneMonitorDlg* monitor() { return monitor_; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -63,6 +64,7 @@ private:
     void onDialerMessage(unsigned message, uintptr_t wParam, intptr_t lParam);
     void openOptions(int pageMask);
     void showAbout();
+    void openMonitor();
 
     TrayIcon& tray_;
     MessageRelay relay_;
@@ -71,7 +73,7 @@ private:
     std::mutex trayLock_;  // every change of the tray icon is made whole
     bool trayIconShown_ = false;
     std::function<void()> quit_;
-    std::function<void(CKestoDlg&)> openMonitor_;
+    CCorvaneMonitorDlg* monitor_ = nullptr;
 };
 
 }  // namespace corvane

@@ -23,6 +23,17 @@ public:
         }
         return SimulatedRemoteAccess::dial(params, std::move(callback), handle);
     }
+    // When set, a live connection reports these figures instead of its own.
+    void fixStatistics(const RasStatistics& statistics) {
+        std::lock_guard lock(numbersMutex_);
+        fixed_ = statistics;
+    }
+    std::uint32_t getConnectionStatistics(RasConnHandle handle, RasStatistics& statistics) override {
+        const std::uint32_t code = SimulatedRemoteAccess::getConnectionStatistics(handle, statistics);
+        std::lock_guard lock(numbersMutex_);
+        if (code == 0 && fixed_) statistics = *fixed_;
+        return code;
+    }
     std::vector<std::string> numbers() const {
         std::lock_guard lock(numbersMutex_);
         return numbers_;
@@ -31,6 +42,7 @@ public:
 private:
     mutable std::mutex numbersMutex_;
     std::vector<std::string> numbers_;
+    std::optional<RasStatistics> fixed_;
 };
 
 // The periods the progress page runs with in these tests; each differs from the others so
@@ -63,6 +75,10 @@ protected:
 
     // A subscriber whose announced static address is the simulated tunnel's client end.
     void addSubscriber(const std::vector<std::string>& serverNames, const std::string& staticAddress = "100.64.0.2") {
+        center.setUser("pat", subscriber(serverNames, staticAddress));
+    }
+    tools::CenterUser subscriber(const std::vector<std::string>& serverNames,
+                                 const std::string& staticAddress = "100.64.0.2") {
         tools::CenterUser user;
         user.password = "pw";
         user.reply.expires = "2030-12-31";
@@ -70,7 +86,7 @@ protected:
         user.reply.servers.clear();
         for (const std::string& name : serverNames) user.reply.servers.push_back({name, "false"});
         user.answer.setCookie = "CORVANESESSION=s1; path=/";
-        center.setUser("pat", user);
+        return user;
     }
 
     // Probes of the server search to `address` reach the substitute center.
