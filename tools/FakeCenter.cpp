@@ -336,10 +336,35 @@ void AddDemoUsers(FakeCenter& center) {
     old.reply.errorText = "Please install the new version of the connection wizard.";
     old.reply.errorLink = "http://www.corvane.net/download";
     center.setUser("old", old);
+
+    // Subscribers whose connections take the recovery paths; the demo's simulated VPN
+    // service scripts their dials (src/app/demo_main.cpp).
+    auto connecting = [](const std::string& name, std::vector<ServerListing> servers) {
+        CenterUser user;
+        user.password = name;
+        user.reply.expires = "2030-12-31";
+        user.reply.message = "Welcome to the Varnex service.";
+        user.reply.servers = std::move(servers);
+        user.answer.setCookie = "CORVANESESSION=" + name + "-session; path=/";
+        return user;
+    };
+    center.setUser("drop", connecting("drop", {{"vpn1.varnex.corvane.net", "false"}}));
+    center.setUser("refused", connecting("refused", {{"vpn2.varnex.corvane.net", "false"}}));
+    center.setUser("mismatch", connecting("mismatch", {{"vpn2.varnex.corvane.net", "false"}}));
+    center.setUser("far", connecting("far", {{"vpn0.varnex.corvane.net", "false"},
+                                             {"vpn2.varnex.corvane.net", "false"},
+                                             {"vpn3.varnex.corvane.net", "true"}}));
+    // The server search finds vpn2's second address fastest.
+    Answer slow;
+    slow.delay = std::chrono::milliseconds(400);
+    center.setProbe("127.0.2.1", slow);
+    slow.delay = std::chrono::milliseconds(150);
+    center.setProbe("127.0.2.3", slow);
 }
 
 int DemoHostLookup(const std::string& name, std::vector<uint32_t>& addresses) {
     static const std::map<std::string, std::vector<std::string>> servers = {
+        {"vpn0.varnex.corvane.net", {"127.0.9.1"}},  // the demo's dials never reach it
         {"vpn1.varnex.corvane.net", {"127.0.1.1"}},
         {"vpn2.varnex.corvane.net", {"127.0.2.1", "127.0.2.2", "127.0.2.3"}},
         {"vpn3.varnex.corvane.net", {"127.0.3.1"}},

@@ -141,7 +141,8 @@ private:
 };
 
 // A few users for the demo: "demo"/"demo" (success with notices), "busy"/"busy" (already
-// connected), "expired"/"expired", "old"/"old" (use a new version).
+// connected), "expired"/"expired", "old"/"old" (use a new version), and, with the demo's
+// scripted dials, "drop", "refused", "mismatch" and "far" (each with itself as password).
 void AddDemoUsers(FakeCenter& center);
 
 // The demo's VPN servers are names of the service that no resolver knows: they stand for

@@ -58,6 +58,7 @@ int RunProgram(ProgramOptions options) {
     NetlinkRouteTable routeTable;
     WizardServices services{prompt, options.remoteAccess, routeTable};
     if (options.hostLookup) services.hostLookup = options.hostLookup;
+    services.httpOptions.connectTo = options.connectTo;
     QtTrayIcon tray;
     CKestoDlg window(std::move(services), tray);
     ConfigDocument& config = window.sheet().configuration();

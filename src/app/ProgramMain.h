@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "wizard/WizardServices.h"
 
@@ -18,6 +19,8 @@ struct ProgramOptions {
     std::function<void(ConfigDocument&)> afterLoad;
     // Resolves the center's server names (empty: the system's resolver).
     HostLookup hostLookup;
+    // Sends requests for these host names elsewhere (libcurl CONNECT_TO entries).
+    std::vector<std::string> connectTo;
 };
 
 // Needs a QApplication. Returns the process exit code.

@@ -15,5 +15,5 @@ int main(int argc, char** argv) {
     if (auto status = corvane::HandleInfoOptions(argc, argv, corvane::ProgramKind::Program)) return *status;
     QApplication application(argc, argv);
     corvane::NmRemoteAccess remoteAccess;
-    return corvane::RunProgram({remoteAccess, {}, {}});
+    return corvane::RunProgram({remoteAccess, {}, {}, {}});
 }

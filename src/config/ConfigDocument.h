@@ -57,6 +57,7 @@ public:
     int GetRetryLimit();
     void SetRetryLimit(int limit);
     bool GetRetryAlternative();
+    void SetRetryAlternative(bool alternative);
 
     // Auto-start.
     bool GetAutorunEnabled();

@@ -99,6 +99,13 @@ bool ConfigDocument::GetRetryAlternative() {
     });
 }
 
+void ConfigDocument::SetRetryAlternative(bool alternative) {
+    RunGuarded([&] {
+        if (DOMElement* retry = RequireElement("retry", kMsgAccessError, kRetryPath))
+            SetAttribute(retry, "alternative", BoolText(alternative));
+    });
+}
+
 bool ConfigDocument::GetAutorunEnabled() {
     // After a library exception this reads as enabled, so a broken document never removes
     // the user's auto-start entry.

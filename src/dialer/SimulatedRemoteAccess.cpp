@@ -29,6 +29,11 @@ SimulatedRemoteAccess::~SimulatedRemoteAccess() {
     for (DialThread& t : threads) t.thread.join();
 }
 
+void SimulatedRemoteAccess::setDialChooser(DialChooser dialChooser) {
+    std::lock_guard lock(mutex);
+    chooser = std::move(dialChooser);
+}
+
 void SimulatedRemoteAccess::setDefaultDial(SimulatedDial dial) {
     std::lock_guard lock(mutex);
     defaultDial = std::move(dial);
@@ -179,6 +184,8 @@ std::uint32_t SimulatedRemoteAccess::dial(const RasDialParams& params, DialCallb
     if (!queuedDials.empty()) {
         script = std::move(queuedDials.front());
         queuedDials.pop_front();
+    } else if (chooser) {
+        if (auto chosen = chooser(params)) script = std::move(*chosen);
     }
     if (script.dialRefusedCode) return script.dialRefusedCode;
     auto entry = entries.find(params.entryName);

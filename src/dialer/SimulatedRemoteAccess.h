@@ -7,6 +7,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -73,7 +74,12 @@ public:
     SimulatedRemoteAccess();
     ~SimulatedRemoteAccess() override;
 
-    // Scripting. Dials take queued scripts first, then the default one.
+    // Chooses the script of a dial from what was dialed (user name, number); nothing
+    // leaves the choice to the queue and the default.
+    using DialChooser = std::function<std::optional<SimulatedDial>(const RasDialParams& params)>;
+
+    // Scripting. Dials take queued scripts first, then the chooser's, then the default one.
+    void setDialChooser(DialChooser chooser);
     void setDefaultDial(SimulatedDial dial);
     void queueDial(SimulatedDial dial);
     void setDevices(std::vector<RasDeviceInfo> devices);
@@ -139,6 +145,7 @@ private:
     bool shuttingDown = false;
     SimulatedDial defaultDial;
     std::deque<SimulatedDial> queuedDials;
+    DialChooser chooser;
     std::vector<RasDeviceInfo> devices;
     std::map<Operation, std::uint32_t> failures;
     std::map<std::string, RasEntryRecord> entries;
