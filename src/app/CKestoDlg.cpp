@@ -144,6 +144,11 @@ void CKestoDlg::placeAfterWebPage() {
     if (!trayIconShown_) showMainWindow();
 }
 
+void CKestoDlg::notifyFromTray(unsigned textId) {
+    std::lock_guard lock(trayLock_);
+    if (trayIconShown_ && tray_.supportsMessages()) tray_.showMessage(uiText(IDS_APP_TITLE), uiText(textId));
+}
+
 void CKestoDlg::closeEvent(QCloseEvent* event) {
     // Closing sends the wizard to the tray; the program ends only through Exit.
     event->ignore();

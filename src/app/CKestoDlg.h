@@ -43,6 +43,7 @@ public:
     MessageTarget* hangUpTarget() override { return &relay_; }
     void postQuit() override;
     void placeAfterWebPage() override;
+    void notifyFromTray(unsigned textId) override;
 
     // The tray menu, enabled for the dialer's present situation.
     QMenu& trayMenu();

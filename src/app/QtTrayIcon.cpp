@@ -39,4 +39,10 @@ void QtTrayIcon::change(int icon, const QString& tip) {
 
 void QtTrayIcon::hide() { icon_.hide(); }
 
+bool QtTrayIcon::supportsMessages() const { return QSystemTrayIcon::supportsMessages(); }
+
+void QtTrayIcon::showMessage(const QString& title, const QString& text) {
+    icon_.showMessage(title, text, icon_.icon());
+}
+
 }  // namespace corvane

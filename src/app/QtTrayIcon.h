@@ -17,6 +17,8 @@ public:
     void show(int icon, const QString& tip) override;
     void change(int icon, const QString& tip) override;
     void hide() override;
+    bool supportsMessages() const override;
+    void showMessage(const QString& title, const QString& text) override;
 
 private:
     QSystemTrayIcon icon_;

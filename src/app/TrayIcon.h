@@ -18,6 +18,10 @@ public:
     virtual void show(int icon, const QString& tip) = 0;
     virtual void change(int icon, const QString& tip) = 0;
     virtual void hide() = 0;
+    // Whether the desktop shows notifications from status icons.
+    virtual bool supportsMessages() const = 0;
+    // A desktop notification from the icon.
+    virtual void showMessage(const QString& title, const QString& text) = 0;
     // Called when the user clicks the icon.
     void setClickHandler(std::function<void(Click)> handler) { clicked_ = std::move(handler); }
 

@@ -56,6 +56,10 @@ constexpr unsigned IDS_RETRY_CONNECTION = 2210;
 constexpr unsigned IDS_CLEAR_FAILED = 2211;
 constexpr unsigned IDS_CLEAR_FAILED_TITLE = 2212;
 constexpr unsigned IDS_DISCONNECTED = 9131;
+// Desktop notifications while the window waits in the tray.
+constexpr unsigned IDS_NOTIFY_CONNECTED = 1080001;
+constexpr unsigned IDS_NOTIFY_DROPPED = 1080002;
+constexpr unsigned IDS_NOTIFY_BACK = 1080003;
 // Labels of the page's controls.
 constexpr unsigned IDS_LABEL_RECONNECT = 1081034;
 constexpr unsigned IDS_LABEL_PROGRESS = 1081027;
@@ -353,6 +357,8 @@ void CCorvaneConnectStatus::onConnected() {
         }
     }
     trayConnected();
+    sheet_.mainWindow().notifyFromTray(connectionLost_ ? IDS_NOTIFY_BACK : IDS_NOTIFY_CONNECTED);
+    connectionLost_ = false;
     setLabel(ConnectionAnimation::kDone);
     sheet_.nextButton()->setEnabled(false);
     sheet_.cancelButton()->setEnabled(false);
@@ -379,6 +385,8 @@ void CCorvaneConnectStatus::onHungUp() {
 
 void CCorvaneConnectStatus::onConnectionLost() {
     if (sheet_.echo().IsRunning()) sheet_.echo().Stop();
+    sheet_.mainWindow().notifyFromTray(IDS_NOTIFY_DROPPED);
+    connectionLost_ = true;
     reactivating_ = true;
     sheet_.dialer().stopWatch();
     sheet_.setActivePage(this);
@@ -555,6 +563,7 @@ void CCorvaneConnectStatus::onStop() {
 }
 
 int CCorvaneConnectStatus::onWizardBack() {
+    connectionLost_ = false;
     sheet_.setActivePage(PAGE_LOGIN);
     return -1;
 }

@@ -123,6 +123,8 @@ private:
     QString savedCancelText_;
     QString savedBackText_;
     bool waitCursor_ = false;
+    // The last connection dropped; the next one is "back" rather than new.
+    bool connectionLost_ = false;
 
     ServerSearch search_;
     ErrorReporter report_;

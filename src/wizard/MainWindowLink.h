@@ -34,6 +34,9 @@ public:
     virtual void postQuit() = 0;
     // Places the window after a web page was opened (bottom-right corner of the screen).
     virtual void placeAfterWebPage() = 0;
+    // A desktop notification with the text `textId`, shown only while the window waits in
+    // the tray and the desktop shows notifications.
+    virtual void notifyFromTray(unsigned textId) = 0;
 };
 
 }  // namespace corvane

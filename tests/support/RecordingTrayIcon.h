@@ -32,6 +32,10 @@ public:
         calls.push_back("hide");
         shown = false;
     }
+    bool messages = true;
+    std::vector<std::string> shownMessages;  // the texts of the notifications
+    bool supportsMessages() const override { return messages; }
+    void showMessage(const QString&, const QString& text) override { shownMessages.push_back(text.toStdString()); }
     void click(Click click) const { notifyClick(click); }
 };
 

@@ -240,6 +240,37 @@ TEST_F(ProgressFixture, ADropOnTheNoticesPageRedialsTheNextAddress) {
     EXPECT_EQ(dialer.numbers(), (std::vector<std::string>{A1, A2}));
 }
 
+// While the window waits in the tray, the desktop is told once when the connection is made,
+// once when it drops and once when it is back; not at all while the window is shown.
+TEST_F(ProgressFixture, TheDesktopIsToldOfEachChangeOnceWhileInTheTray) {
+    retrySettings(true, 3, false);
+    names = {{"two", {A1, A2}}};
+    addSubscriber({"two"});
+    dialer.queueDial(SimulatedDial::droppingAfter(std::chrono::milliseconds(400)));
+    dialer.setDefaultDial(connects());
+    openFast(prompt);
+    window->addTrayIcon();
+    type("pat", "pw");
+    clickConnect();
+    ASSERT_TRUE(waitUntil([this] { return !tray.shownMessages.empty(); }));
+    EXPECT_EQ(tray.shownMessages, (std::vector<std::string>{text(1080001)}));
+    ASSERT_TRUE(waitUntil([this] { return sheet().activeIndex() == PAGE_NOTICES; }));
+    window->addTrayIcon();  // the person sends it back to the tray
+
+    ASSERT_TRUE(waitUntil([this] { return onProgressPage(); }));
+    EXPECT_EQ(tray.shownMessages, (std::vector<std::string>{text(1080001), text(1080002)}));
+    window->addTrayIcon();  // and once more, before the redial
+    ASSERT_TRUE(waitUntil([this] { return sheet().activeIndex() == PAGE_NOTICES; }));
+    EXPECT_EQ(tray.shownMessages, (std::vector<std::string>{text(1080001), text(1080002), text(1080003)}));
+
+    // Shown, or on a desktop without notifications: nothing.
+    tray.messages = false;
+    window->addTrayIcon();
+    dialer.dropConnection(sheet().dialer()._rasConn.load());
+    ASSERT_TRUE(waitUntil([this] { return onProgressPage(); }));
+    EXPECT_EQ(tray.shownMessages.size(), 3u);
+}
+
 // The question after a refused login is a real message box; the person answers No.
 TEST_F(ProgressFixture, ARealQuestionAnsweredNoLeavesReconnect) {
     retrySettings(true, 3, false);
