@@ -92,9 +92,11 @@ protected:
     // Probes of the server search to `address` reach the substitute center.
     void reachable(const std::string& address) { probeTargets.push_back(address + ":80:127.0.0.1:" + std::to_string(center.port())); }
 
-    CKestoDlg& openFast(Prompt& answering) {
+    // The main window with the fast timers, dialing through `access` (default: the
+    // recording simulation).
+    CKestoDlg& openFast(Prompt& answering, RemoteAccess* access = nullptr) {
         WizardServices base = services(answering);
-        WizardServices fast(answering, dialer, routeTable);
+        WizardServices fast(answering, access ? *access : dialer, routeTable);
         fast.httpOptions = base.httpOptions;
         fast.httpOptions.connectTimeout = std::chrono::seconds(2);
         fast.httpOptions.connectTo = probeTargets;
@@ -102,6 +104,7 @@ protected:
         fast.openUrl = base.openUrl;
         fast.runOptions = base.runOptions;
         fast.timers = fastTimers();
+        fast.echoTiming.interval = std::chrono::milliseconds(200);
         window = std::make_unique<CKestoDlg>(std::move(fast), tray);
         window->setQuitHandler([this] { ++quits; });
         EXPECT_TRUE(window->configurationLoaded());
