@@ -39,6 +39,7 @@ void useDemoSettingsFolder() {
 
 int main(int argc, char** argv) {
     useDemoSettingsFolder();
+    corvane::PrepareCheckWithoutDisplay(argc, argv);
     QApplication application(argc, argv);
 
     corvane::tools::FakeCenter center;

@@ -16,6 +16,7 @@ int main(int argc, char** argv) {
             std::printf("%s\n", corvane::VersionLine().c_str());
             return 0;
         }
+    corvane::PrepareCheckWithoutDisplay(argc, argv);
     QApplication application(argc, argv);
     corvane::NmRemoteAccess remoteAccess;
     return corvane::RunProgram({remoteAccess, {}});
