@@ -1,9 +1,13 @@
 // Measures the center client against the substitute center on loopback and prints ratios
 // against a baseline taken in the same run:
 //  1. a full authentication (worker thread, request, XML parse with validation) against a
-//     bare HTTP POST of the same body to the same center;
-//  2. a search over 64 addresses against its slowest probe alone.
-// Prints figures only; never fails.
+//     bare HTTP POST of the same body to the same center, also sent from a worker thread and
+//     waited for through a posted message, so both pay the same thread costs;
+//  2. a search over 64 addresses against its slowest probe alone;
+//  3. parsing the authentication reply with the reply object's own parser, reused from one
+//     reply to the next, against a new reply object (and parser) for every reply.
+// Each figure is the median of several rounds; a round times the measured case and its
+// baseline back to back. Prints figures only; never fails.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -15,7 +19,9 @@
 
 #include "base/BuildSettings.h"
 #include "base/Messages.h"
+#include "base/WorkerThread.h"
 #include "center/CenterAuthenticator.h"
+#include "center/CenterReply.h"
 #include "center/FormEncoding.h"
 #include "center/ServerSearch.h"
 #include "support/QueueTarget.h"
@@ -35,6 +41,11 @@ double msSince(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
+// The reply body the center sends to the benchmark's user.
+std::string replyBody(const HttpRequest& request) {
+    return PerformHttp(request, HttpOptions{}, nullptr).body;
+}
+
 void benchAuthentication(tools::FakeCenter& center, int rounds) {
     tools::CenterUser user;
     user.password = "pw";
@@ -51,12 +62,18 @@ void benchAuthentication(tools::FakeCenter& center, int rounds) {
                           {"locale", "ko"}});
     HttpOptions options;
 
-    std::vector<double> full, post;
+    std::vector<double> full, post, ratios;
+    WorkerThread worker;
     for (int i = 0; i < rounds; ++i) {
         auto start = Clock::now();
-        HttpOutcome outcome = PerformHttp(bare, options, nullptr);
+        worker.start([&](const StopEvent&) {
+            HttpOutcome outcome = PerformHttp(bare, options, nullptr);
+            target.post(MSG_AUTH_RESULT, outcome.status == 200 ? 1 : 0, 0);
+        });
+        auto posted = target.nextOf(MSG_AUTH_RESULT, std::chrono::seconds(30));
+        worker.stop();
         post.push_back(msSince(start));
-        if (outcome.status != 200) std::printf("bare POST failed\n");
+        if (!posted || posted->wParam != 1) std::printf("bare POST failed\n");
 
         start = Clock::now();
         auth.Start("bench", "pw", center.hostText(), center.authPath, &target);
@@ -64,10 +81,30 @@ void benchAuthentication(tools::FakeCenter& center, int rounds) {
         auth.Stop();
         full.push_back(msSince(start));
         if (!message || message->wParam != 1) std::printf("authentication failed: %s\n", auth.LastErrorText().c_str());
+        ratios.push_back(post.back() > 0 ? full.back() / post.back() : 0.0);
     }
-    double f = median(full), p = median(post);
-    std::printf("authentication: full %.3f ms, bare POST %.3f ms, ratio %.2f (median of %d)\n", f, p,
-                p > 0 ? f / p : 0.0, rounds);
+    std::printf("authentication: full %.3f ms, bare POST %.3f ms, ratio %.2f (medians of %d rounds)\n",
+                median(full), median(post), median(ratios), rounds);
+
+    // The parse on its own: the same reply again and again.
+    const std::string body = replyBody(bare);
+    CenterReply reused;
+    std::vector<double> reusedUs, freshUs, parseRatios;
+    for (int i = 0; i < rounds * 4; ++i) {
+        auto start = Clock::now();
+        bool accepted = reused.ParseReply(body);
+        reusedUs.push_back(msSince(start) * 1000);
+        start = Clock::now();
+        {
+            CenterReply fresh;
+            accepted = fresh.ParseReply(body) && accepted;
+        }
+        freshUs.push_back(msSince(start) * 1000);
+        if (!accepted) std::printf("reply rejected: %s\n", reused.ErrorText().c_str());
+        parseRatios.push_back(freshUs.back() > 0 ? reusedUs.back() / freshUs.back() : 0.0);
+    }
+    std::printf("reply parse: reused parser %.1f us, new reply object %.1f us, ratio %.2f (medians of %d rounds)\n",
+                median(reusedUs), median(freshUs), median(parseRatios), rounds * 4);
 }
 
 void benchSearch(tools::FakeCenter& center, int rounds) {
@@ -102,14 +139,14 @@ void benchSearch(tools::FakeCenter& center, int rounds) {
         if (entry.addresses().size() != list.size()) std::printf("search lost addresses\n");
         return ms;
     };
-    std::vector<double> all, single;
+    std::vector<double> all, single, ratios;
     for (int i = 0; i < rounds; ++i) {
         all.push_back(runSearch(addresses));
         single.push_back(runSearch({inet_addr(slowest.c_str())}));
+        ratios.push_back(single.back() > 0 ? all.back() / single.back() : 0.0);
     }
-    double a = median(all), s = median(single);
-    std::printf("search: %d addresses %.1f ms, slowest probe alone %.1f ms, ratio %.2f (median of %d)\n", count, a,
-                s, s > 0 ? a / s : 0.0, rounds);
+    std::printf("search: %d addresses %.1f ms, slowest probe alone %.1f ms, ratio %.2f (medians of %d rounds)\n",
+                count, median(all), median(single), median(ratios), rounds);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -44,6 +45,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    // Every damaged input leaves a backup of its own; they are not what is fuzzed here, and
+    // thousands of them would only slow each Load down.
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(configFolder, error))
+        if (entry.path().filename().string().rfind("varnexcw.cfg.bak", 0) == 0) std::filesystem::remove(entry.path(), error);
     {
         std::ofstream file(configFolder + "/varnexcw.cfg", std::ios::binary | std::ios::trunc);
         file.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));

@@ -3,6 +3,9 @@
 #include <QApplication>
 #include <QStringList>
 
+#include <cstdlib>
+#include <cstring>
+
 #include "app/CKestoDlg.h"
 #include "app/DialerDevices.h"
 #include "app/FileInstanceLock.h"
@@ -10,6 +13,8 @@
 #include "app/PlatformSteps.h"
 #include "app/QtTrayIcon.h"
 #include "app/StartupSequence.h"
+#include "base/ConsolePrompt.h"
+#include "base/Strings.h"
 #include "config/ConfigDocument.h"
 #include "gui/QtPrompt.h"
 #include "gui/Translations.h"
@@ -23,14 +28,30 @@
 
 namespace corvane {
 
+void PrepareCheckWithoutDisplay(int argc, char** argv) {
+    bool check = false;
+    for (int i = 1; i < argc; ++i) check = check || std::strcmp(argv[i], "--check") == 0;
+    auto given = [](const char* name) {
+        const char* value = std::getenv(name);
+        return value && *value;
+    };
+    if (check && !given("DISPLAY") && !given("WAYLAND_DISPLAY") && !given("QT_QPA_PLATFORM"))
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+}
+
 int RunProgram(ProgramOptions options) {
     const bool checkOnly = QApplication::arguments().contains(QStringLiteral("--check"));
     installQtTranslations();
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/varnexcw.svg")));
     // Closing the window only sends it to the tray; the program ends through Exit.
     QApplication::setQuitOnLastWindowClosed(false);
+    // Without a screen a box would wait for an answer that never comes.
+    const QString platform = QApplication::platformName();
+    const bool headless = platform == QStringLiteral("offscreen") || platform == QStringLiteral("minimal");
 
-    QtPrompt prompt;
+    QtPrompt boxes;
+    ConsolePrompt console;
+    Prompt& prompt = checkOnly && headless ? static_cast<Prompt&>(console) : boxes;
     XercesXmlLibrary xml;
     DialerDevices devices(options.remoteAccess);
     LinuxNetworkInterfaces network;

@@ -26,4 +26,9 @@ struct ProgramOptions {
 // Needs a QApplication. Returns the process exit code.
 int RunProgram(ProgramOptions options);
 
+// "--check" without a display: Qt is told to use its offscreen platform (so the QApplication
+// can be made), and RunProgram then writes its messages to standard error instead of showing
+// boxes nobody could answer. Call before the QApplication is made.
+void PrepareCheckWithoutDisplay(int argc, char** argv);
+
 }  // namespace corvane

@@ -1,7 +1,9 @@
 // The process start-up before any window exists: the IPsec check, the locale, the XML library,
 // a remote-access device, a working network, the single-instance lock; then the configuration
-// load that ends the process with code 999 when it fails.
+// load that ends the process with kConfigLoadFailedExitCode when it fails.
 #pragma once
+
+#include <sysexits.h>
 
 #include <functional>
 
@@ -12,7 +14,9 @@ namespace corvane {
 
 class ConfigDocument;
 
-inline constexpr int kConfigLoadFailedExitCode = 999;
+// EX_CONFIG (78): a configuration error, in the 8 bits a parent process receives.
+inline constexpr int kConfigLoadFailedExitCode = 78;
+static_assert(kConfigLoadFailedExitCode == EX_CONFIG);
 // Exit code of a start-up check that stopped the program.
 inline constexpr int kStartupStoppedExitCode = 1;
 

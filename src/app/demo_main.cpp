@@ -69,6 +69,7 @@ corvane::SimulatedRemoteAccess::DialChooser demoDials() {
 int main(int argc, char** argv) {
     if (auto status = corvane::HandleInfoOptions(argc, argv, corvane::ProgramKind::Demo)) return *status;
     useDemoSettingsFolder();
+    corvane::PrepareCheckWithoutDisplay(argc, argv);
     QApplication application(argc, argv);
 
     corvane::tools::FakeCenter center;

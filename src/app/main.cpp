@@ -13,6 +13,7 @@
 
 int main(int argc, char** argv) {
     if (auto status = corvane::HandleInfoOptions(argc, argv, corvane::ProgramKind::Program)) return *status;
+    corvane::PrepareCheckWithoutDisplay(argc, argv);
     QApplication application(argc, argv);
     corvane::NmRemoteAccess remoteAccess;
     return corvane::RunProgram({remoteAccess, {}, {}, {}});

@@ -60,6 +60,8 @@ public:
         --depth_;
         XercesDOMParser::endElement(decl, urlId, isRoot, prefix);
     }
+    // A parse cut short by the depth limit leaves its count behind.
+    void resetDepth() { depth_ = 0; }
 
 private:
     unsigned depth_ = 0;
@@ -74,6 +76,39 @@ std::string ModuleFolder() {
 }
 
 }  // namespace
+
+struct CenterReply::Parsing {
+    explicit Parsing(const std::string& grammarFolder) : resolver(grammarFolder) {
+        security.setEntityExpansionLimit(kEntityExpansionLimit);
+        parser.setValidationScheme(XercesDOMParser::Val_Always);
+        parser.setDoNamespaces(true);
+        parser.setDoSchema(true);
+        parser.setValidationSchemaFullChecking(true);
+        parser.setLoadExternalDTD(true);
+        parser.setIncludeIgnorableWhitespace(false);
+        parser.setCreateCommentNodes(false);
+        parser.setExitOnFirstFatalError(true);
+        parser.setCreateEntityReferenceNodes(false);
+        parser.setDisableDefaultEntityResolution(true);
+        parser.setXMLEntityResolver(&resolver);
+        parser.setSecurityManager(&security);
+        parser.setErrorHandler(&handler);
+    }
+
+    // Ready for the next document: nothing of the previous one is left, and documents the
+    // parser still holds (those of rejected replies) are released.
+    void reset() {
+        handler.clear();
+        resolver.clear();
+        parser.resetDepth();
+        parser.resetDocumentPool();
+    }
+
+    ResultParseHandler handler;
+    GrammarResolver resolver;
+    SecurityManager security;
+    DepthLimitedParser parser;
+};
 
 std::string CollapseWhiteSpace(std::string_view text) {
     std::string out;
@@ -99,30 +134,17 @@ CenterReply::CenterReply(std::string grammarFolder)
 CenterReply::~CenterReply() {
     if (document_) document_->release();
     document_ = nullptr;
+    parsing_.reset();  // before the library ends
     XMLPlatformUtils::Terminate();
 }
 
 bool CenterReply::ParseReply(std::string_view body) {
     try {
-        ResultParseHandler handler;
-        GrammarResolver resolver(grammarFolder_);
-        SecurityManager security;
-        security.setEntityExpansionLimit(kEntityExpansionLimit);
-
-        DepthLimitedParser parser;
-        parser.setValidationScheme(XercesDOMParser::Val_Always);
-        parser.setDoNamespaces(true);
-        parser.setDoSchema(true);
-        parser.setValidationSchemaFullChecking(true);
-        parser.setLoadExternalDTD(true);
-        parser.setIncludeIgnorableWhitespace(false);
-        parser.setCreateCommentNodes(false);
-        parser.setExitOnFirstFatalError(true);
-        parser.setCreateEntityReferenceNodes(false);
-        parser.setDisableDefaultEntityResolution(true);
-        parser.setXMLEntityResolver(&resolver);
-        parser.setSecurityManager(&security);
-        parser.setErrorHandler(&handler);
+        if (!parsing_) parsing_ = std::make_unique<Parsing>(grammarFolder_);
+        parsing_->reset();
+        ResultParseHandler& handler = parsing_->handler;
+        GrammarResolver& resolver = parsing_->resolver;
+        DepthLimitedParser& parser = parsing_->parser;
 
         // Relative references in the reply resolve against the grammar folder.
         std::u16string systemId = ToXml(grammarFolder_ + "/center-reply.xml");

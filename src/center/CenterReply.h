@@ -69,6 +69,9 @@ private:
     std::string attribute(const xercesc::DOMElement* element, const char16_t* name) const;
     std::optional<CenterDate> expiryDate() const;
 
+    // The parser with its handler, resolver and limits, made once and used for every reply.
+    struct Parsing;
+    std::unique_ptr<Parsing> parsing_;
     std::string grammarFolder_;
     xercesc::DOMDocument* document_ = nullptr;
     mutable std::string errorText_;

@@ -17,6 +17,8 @@ public:
     xercesc::InputSource* resolveEntity(xercesc::XMLResourceIdentifier* resource) override;
 
     bool refused() const { return !refusedId_.empty(); }
+    // Forgets a refusal, for the next document.
+    void clear() { refusedId_.clear(); }
     const std::string& refusedId() const { return refusedId_; }
 
     // The file a system id names, relative ids taken from `baseUri`'s folder; empty when

@@ -14,6 +14,12 @@ public:
     void fatalError(const xercesc::SAXParseException& e) override;
     void resetErrors() override {}
 
+    // Forgets the recorded message, for the next document.
+    void clear() {
+        recorded_ = false;
+        message_.clear();
+    }
+
     bool hasMessage() const { return recorded_; }
     const std::string& message() const { return message_; }
 

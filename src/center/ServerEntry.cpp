@@ -6,21 +6,12 @@
 
 #include "base/BuildSettings.h"
 #include "base/Strings.h"
+#include "routing/HostLookup.h"
 
 namespace corvane {
 
 int SystemHostLookup(const std::string& name, std::vector<uint32_t>& addresses) {
-    addrinfo hints{};
-    hints.ai_family = AF_INET;
-    hints.ai_socktype = SOCK_STREAM;  // one answer per address, not one per socket type
-    addrinfo* result = nullptr;
-    int error = getaddrinfo(name.c_str(), nullptr, &hints, &result);
-    if (error != 0) return error;
-    for (addrinfo* ai = result; ai; ai = ai->ai_next)
-        if (ai->ai_family == AF_INET)
-            addresses.push_back(reinterpret_cast<const sockaddr_in*>(ai->ai_addr)->sin_addr.s_addr);
-    freeaddrinfo(result);
-    return 0;
+    return ResolveIPv4(name, addresses);
 }
 
 ServerEntry::ServerEntry(std::string name, const HostLookup& lookup) : name_(std::move(name)) {

@@ -13,7 +13,7 @@ namespace corvane {
 // returns 0 or a getaddrinfo error code (EAI_NONAME, EAI_AGAIN, …).
 using HostLookup = std::function<int(const std::string& name, std::vector<uint32_t>& addresses)>;
 
-// getaddrinfo for IPv4 stream addresses.
+// The system resolver's IPv4 addresses in the order of its answer (ResolveIPv4).
 int SystemHostLookup(const std::string& name, std::vector<uint32_t>& addresses);
 
 class ServerEntry {

@@ -47,25 +47,32 @@ std::string escapeString(const std::string& value) {
 
 }  // namespace
 
-AutoStartFiles::AutoStartFiles(std::string userFolder, std::string machineFolder,
+AutoStartFiles::AutoStartFiles(std::string userFolder, std::vector<std::string> machineFolders,
                                std::string programPath)
     : userFolder_(std::move(userFolder)),
-      machineFolder_(std::move(machineFolder)),
+      machineFolders_(std::move(machineFolders)),
       programPath_(std::move(programPath)) {}
 
-// The machine-wide autostart folder: the first absolute folder of XDG_CONFIG_DIRS, as the
-// desktop's own autostart lookup takes it, else /etc/xdg.
-static std::string machineAutostartFolder() {
+// The machine-wide autostart folders: every absolute folder of XDG_CONFIG_DIRS in order, as
+// desktops search them (relative entries are invalid and skipped), else /etc/xdg.
+static std::vector<std::string> machineAutostartFolders() {
+    std::vector<std::string> folders;
     std::string dirs;
     if (const char* value = std::getenv("XDG_CONFIG_DIRS")) dirs = value;
-    std::string first = dirs.substr(0, dirs.find(':'));
-    if (first.empty() || first[0] != '/') first = "/etc/xdg";
-    return first + "/autostart";
+    for (size_t start = 0; start <= dirs.size();) {
+        size_t end = dirs.find(':', start);
+        if (end == std::string::npos) end = dirs.size();
+        std::string dir = dirs.substr(start, end - start);
+        if (!dir.empty() && dir[0] == '/') folders.push_back(dir + "/autostart");
+        start = end + 1;
+    }
+    if (folders.empty()) folders.push_back("/etc/xdg/autostart");
+    return folders;
 }
 
 AutoStartFiles AutoStartFiles::ForCurrentUser() {
     std::string home = userConfigHome();
-    return AutoStartFiles(home.empty() ? std::string() : home + "/autostart", machineAutostartFolder(),
+    return AutoStartFiles(home.empty() ? std::string() : home + "/autostart", machineAutostartFolders(),
                           ModulePath());
 }
 
@@ -73,8 +80,11 @@ std::string AutoStartFiles::UserEntryPath() const {
     return userFolder_.empty() ? std::string() : userFolder_ + "/" + kEntryName;
 }
 
-std::string AutoStartFiles::MachineEntryPath() const {
-    return machineFolder_.empty() ? std::string() : machineFolder_ + "/" + kEntryName;
+std::vector<std::string> AutoStartFiles::MachineEntryPaths() const {
+    std::vector<std::string> paths;
+    for (const std::string& folder : machineFolders_)
+        if (!folder.empty()) paths.push_back(folder + "/" + kEntryName);
+    return paths;
 }
 
 std::string AutoStartFiles::ExecValue(const std::string& programPath) {
@@ -116,13 +126,29 @@ bool AutoStartFiles::UserEntryPresent() const {
     if (userFolder_.empty()) return false;
     std::error_code error;
     if (!std::filesystem::is_regular_file(UserEntryPath(), error)) return false;
-    return std::ifstream(UserEntryPath()).is_open();
+    std::ifstream in(UserEntryPath());
+    if (!in.is_open()) return false;
+    // Only the keys of the [Desktop Entry] group count; later groups (actions) have their own.
+    bool mainGroup = false;
+    for (std::string line; std::getline(in, line);) {
+        while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t')) line.pop_back();
+        if (!line.empty() && line[0] == '[') {
+            mainGroup = line == "[Desktop Entry]";
+            continue;
+        }
+        if (!mainGroup || line.compare(0, 6, "Hidden") != 0) continue;
+        size_t equals = line.find('=', 6);
+        if (equals == std::string::npos || line.find_first_not_of(" \t", 6) != equals) continue;
+        size_t value = line.find_first_not_of(" \t", equals + 1);
+        if (value != std::string::npos && line.compare(value, std::string::npos, "true") == 0) return false;
+    }
+    return true;
 }
 
 void AutoStartFiles::Sync(bool wanted) const {
-    if (!machineFolder_.empty()) {
+    for (const std::string& machineEntry : MachineEntryPaths()) {
         std::error_code error;  // without the rights this simply fails
-        std::filesystem::remove(MachineEntryPath(), error);
+        std::filesystem::remove(machineEntry, error);
     }
     if (UserEntryPresent() == wanted) return;
     if (wanted)

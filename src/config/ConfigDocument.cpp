@@ -14,12 +14,15 @@
 #include <new>
 #include <cstdio>
 #include <exception>
+#include <fstream>
+#include <iterator>
 
 #include "base/BuildSettings.h"
 #include "base/MessageFormat.h"
 #include "base/Prompt.h"
 #include "base/Strings.h"
 #include "config/AutoStart.h"
+#include "config/ConfigBackup.h"
 #include "config/ConfigParseHandler.h"
 #include "config/FileUtil.h"
 #include "config/Paths.h"
@@ -32,7 +35,6 @@ namespace corvane {
 namespace {
 
 constexpr const char* kConfigFileName = "varnexcw.cfg";
-constexpr const char* kBackupSuffix = ".bak";
 
 constexpr unsigned kMsgReadError = 11101;
 constexpr unsigned kMsgNoConfigFolder = 11102;
@@ -119,8 +121,16 @@ bool ConfigDocument::LoadDocument() {
                 return false;
             }
             // Keep the damaged file with its saved credentials and routes instead of losing
-            // them to the reset.
-            if (reset) std::rename(target->c_str(), (*target + kBackupSuffix).c_str());
+            // them to the reset; a file that cannot be kept is not reset either.
+            if (reset) {
+                std::ifstream damaged(*target, std::ios::binary);
+                std::string content((std::istreambuf_iterator<char>(damaged)), std::istreambuf_iterator<char>());
+                if (!damaged.is_open() || damaged.bad() ||
+                    !KeepConfigBackup(*target, content, DefaultDocumentText())) {
+                    lastError_ = formatString(kMsgReadError, {handler.message()});
+                    return false;
+                }
+            }
             if (!WriteDefaultDocument(*target)) {
                 lastError_ = loadString(kMsgFileNotFound);
                 return false;
@@ -189,8 +199,12 @@ bool ConfigDocument::Save() {
             throw std::runtime_error("The document could not be serialised.");
 
         std::string_view content(reinterpret_cast<const char*>(buffer.getRawBuffer()), buffer.getLen());
-        if (!ReplaceFileContent(*path, content))
+        if (!ReplaceFileContent(*path, content)) {
+            // A read-only file is one that cannot be opened for writing.
+            if (errno == EACCES)
+                ThrowXML1(XMLPlatformUtilsException, XMLExcepts::File_CouldNotOpenFile, XmlString(*path).get());
             ThrowXML1(XMLPlatformUtilsException, XMLExcepts::File_CouldNotWriteToFile, XmlString(*path).get());
+        }
     });
 }
 

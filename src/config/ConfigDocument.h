@@ -38,10 +38,12 @@ public:
     ConfigDocument& operator=(const ConfigDocument&) = delete;
 
     // Reads the configuration file, creating it with the default document when missing and
-    // resetting it (after keeping the damaged one as "varnexcw.cfg.bak") when it does not
-    // parse or validate. False: the reason is in LastError().
+    // resetting it (after keeping the damaged one as "varnexcw.cfg.bak", or ".bak.1", ".bak.2",
+    // … when that name is taken; see KeepConfigBackup) when it does not parse or validate. A
+    // damaged file that cannot be kept is not reset. False: the reason is in LastError().
     bool Load();
-    // Writes the document back. Fails when the file has gone since Load.
+    // Writes the document back (through a symbolic link to its target). Fails, writing
+    // nothing, when the file has gone since Load or cannot be written (read-only).
     bool Save();
     // The most recent error; never cleared on success.
     const std::string& LastError() const { return lastError_; }

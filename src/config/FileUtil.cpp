@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <vector>
 
@@ -63,7 +64,50 @@ bool CopyFile(const std::string& from, const std::string& to, unsigned mode) {
     return out.closeChecked();
 }
 
-bool ReplaceFileContent(const std::string& path, std::string_view content) {
+std::string FollowLinks(const std::string& path) {
+    std::string current = path;
+    for (int hops = 0; hops < 40; ++hops) {  // the kernel's own limit for a path
+        struct stat info {};
+        if (lstat(current.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return current;
+        std::vector<char> target(static_cast<size_t>(info.st_size > 0 ? info.st_size : PATH_MAX) + 1);
+        ssize_t length = readlink(current.c_str(), target.data(), target.size());
+        if (length < 0 || static_cast<size_t>(length) >= target.size()) return current;
+        std::string next(target.data(), static_cast<size_t>(length));
+        if (next.empty()) return current;
+        if (next[0] != '/') {
+            size_t slash = current.rfind('/');
+            next = (slash == std::string::npos ? std::string() : current.substr(0, slash + 1)) + next;
+        }
+        current = next;
+    }
+    errno = ELOOP;
+    return {};
+}
+
+bool WriteNewFile(const std::string& path, std::string_view content) {
+    Fd out(open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600));
+    if (out.get() < 0) return false;
+    bool ok = WriteAll(out.get(), content) && fsync(out.get()) == 0;
+    ok = out.closeChecked() && ok;
+    if (!ok) {
+        int saved = errno;
+        unlink(path.c_str());
+        errno = saved;
+    }
+    return ok;
+}
+
+bool ReplaceFileContent(const std::string& linkOrFile, std::string_view content) {
+    const std::string path = FollowLinks(linkOrFile);
+    if (path.empty()) return false;
+    // The new file takes the old one's place by a rename, which only asks for the folder's
+    // permission; a file its owner made read-only must keep its content all the same.
+    struct stat info {};
+    if (stat(path.c_str(), &info) == 0 &&
+        (access(path.c_str(), W_OK) != 0 || (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)) {
+        errno = EACCES;
+        return false;
+    }
     std::string temp = path + ".XXXXXX";
     std::vector<char> name(temp.begin(), temp.end());
     name.push_back('\0');

@@ -27,6 +27,8 @@ std::optional<std::string> RemoteAccess::errorString(std::uint32_t code) {
 const std::string& ExRasException::errorText() {
     if (auto text = rasErrorString(code)) {
         errorBuffer = *text;
+    } else if (auto own = service ? service->errorString(code) : std::nullopt; own && !own->empty()) {
+        errorBuffer = *own;
     } else {
         errorBuffer = stringPrintf("error code[%d]", static_cast<int>(code));
     }

@@ -80,7 +80,7 @@ bool RasConnector::connect(MessageTarget* target, const std::string& username,
     serverAddress.clear();
 
     if (std::uint32_t code = service.getEntryDialParams(params)) {
-        throw ExRasException("on RasGetEntryDialParams in RasConnector::connect", lastState.load(), code);
+        throw ExRasException("on RasGetEntryDialParams in RasConnector::connect", lastState.load(), code, &service);
     }
     params.userName = truncated(username, UNLEN);
     params.password = truncated(password, PWLEN);
@@ -105,7 +105,7 @@ bool RasConnector::connect(MessageTarget* target, const std::string& username,
             std::lock_guard lock(entryMutex);
             rasEntry.restore();
         }
-        throw ExRasException("on RasDial in RasConnector::connect", lastState.load(), code);
+        throw ExRasException("on RasDial in RasConnector::connect", lastState.load(), code, &service);
     }
     _rasConn.store(handle);
     return true;
@@ -273,7 +273,7 @@ bool RasConnector::getProjectionInfo(std::uint32_t& client, std::uint32_t& serve
     RasIpProjection projection;
     if (std::uint32_t code = service.getProjectionInfo(conn, projection)) {
         throw ExRasException("on RasGetProjectionInfo in RasConnector::getProjectionInfo",
-                             lastState.load(), code);
+                             lastState.load(), code, &service);
     }
     clientAddress = truncated(projection.ipAddress, 15);
     serverAddress = truncated(projection.serverIpAddress, 15);

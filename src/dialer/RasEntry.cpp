@@ -88,7 +88,7 @@ void RasEntry::getVpnDeviceName(std::string& deviceName) {
         throw std::runtime_error("not enough memory");
     }
     if (std::uint32_t code = remoteAccess.enumDevices(devices)) {
-        throw ExRasException("RasEnumDevices in RasEntry::getVpnDeviceName", STATE_ENTRY_ERROR, code);
+        throw ExRasException("RasEnumDevices in RasEntry::getVpnDeviceName", STATE_ENTRY_ERROR, code, &remoteAccess);
     }
     for (const RasDeviceInfo& device : devices) {
         if (device.deviceType == "vpn" && device.deviceName.find("L2TP") != std::string::npos) {
@@ -107,12 +107,12 @@ void RasEntry::initCorvaneNetEntry(const std::string& phoneNumber) {
     entryName = kEntryName;
     if (std::uint32_t code = remoteAccess.setEntryProperties(entryName, *entryBuffer)) {
         throw ExRasException("on RasSetEntryProperties in RasEntry::initCorvaneNetEntry",
-                             STATE_ENTRY_ERROR, code);
+                             STATE_ENTRY_ERROR, code, &remoteAccess);
     }
     created = true;
     if (std::uint32_t code = remoteAccess.getEntryProperties(entryName, *entryBuffer)) {
         throw ExRasException("on RasGetEntryProperties in RasEntry::initCorvaneNetEntry",
-                             STATE_ENTRY_ERROR, code);
+                             STATE_ENTRY_ERROR, code, &remoteAccess);
     }
 }
 
@@ -121,7 +121,7 @@ void RasEntry::loadEntry(const std::string& name) {
     entryBuffer->size = entrySize;
     if (std::uint32_t code = remoteAccess.getEntryProperties(name, *entryBuffer)) {
         throw ExRasException("on RasGetEntryProperties in RasEntry::initCorvaneNetEntry",
-                             STATE_ENTRY_ERROR, code);
+                             STATE_ENTRY_ERROR, code, &remoteAccess);
     }
     entryName = name;
     created = false;
@@ -146,7 +146,7 @@ void RasEntry::setUseRoutingTable(bool useRoutingTable) {
     }
     if (std::uint32_t code = remoteAccess.setEntryProperties(entryName, *entryBuffer)) {
         throw ExRasException("on RasSetEntryProperties in RasEntry::setUseRoutingTable",
-                             STATE_ENTRY_ERROR, code);
+                             STATE_ENTRY_ERROR, code, &remoteAccess);
     }
 }
 

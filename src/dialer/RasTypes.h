@@ -66,14 +66,17 @@ inline constexpr std::uint32_t UserDisconnection = 631;
 inline constexpr std::uint32_t Disconnection = 668;
 inline constexpr std::uint32_t NoAnswer = 678;
 inline constexpr std::uint32_t AuthenticationFailure = 691;
+inline constexpr std::uint32_t InteractiveMode = 703;  // the service needed information it did not get
 inline constexpr std::uint32_t CannotInitialize = 711;  // the service (or its plugin) cannot start
 inline constexpr std::uint32_t PppNoProtocolsConfigured = 720;
 inline constexpr std::uint32_t ProjectionNotComplete = 730;
+inline constexpr std::uint32_t Unreachable = 769;  // no network to reach the server through
 inline constexpr std::uint32_t CannotWritePhonebook = 624;  // an entry could not be stored
 }  // namespace RasError
 
 // Entry option bits (first options word).
 namespace RasEntryOption {
+inline constexpr std::uint32_t IpHeaderCompression = 0x8;
 inline constexpr std::uint32_t RemoteDefaultGateway = 0x10;
 inline constexpr std::uint32_t SwCompression = 0x200;
 inline constexpr std::uint32_t RequirePap = 0x40000;

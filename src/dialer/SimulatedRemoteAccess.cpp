@@ -58,6 +58,23 @@ void SimulatedRemoteAccess::failOperation(Operation operation, std::uint32_t cod
     }
 }
 
+void SimulatedRemoteAccess::setErrorString(std::uint32_t code, std::string text) {
+    std::lock_guard lock(mutex);
+    if (text.empty()) {
+        errorStrings.erase(code);
+    } else {
+        errorStrings[code] = std::move(text);
+    }
+}
+
+std::optional<std::string> SimulatedRemoteAccess::errorString(std::uint32_t code) {
+    {
+        std::lock_guard lock(mutex);
+        if (auto it = errorStrings.find(code); it != errorStrings.end()) return it->second;
+    }
+    return RemoteAccess::errorString(code);
+}
+
 std::uint32_t SimulatedRemoteAccess::forcedFailure(Operation operation) const {
     auto it = failures.find(operation);
     return it == failures.end() ? 0 : it->second;

@@ -84,6 +84,8 @@ public:
     void queueDial(SimulatedDial dial);
     void setDevices(std::vector<RasDeviceInfo> devices);
     void failOperation(Operation operation, std::uint32_t code);  // 0 clears
+    // The service's own text for `code` (errorString); an empty text removes it.
+    void setErrorString(std::uint32_t code, std::string text);
     // A connection of another program, in `state`.
     RasConnHandle addForeignConnection(const std::string& deviceType, const std::string& deviceName,
                                        int state = RasState::Connected);
@@ -113,6 +115,7 @@ public:
                                          std::shared_ptr<RasWatchEvent> event) override;
     std::uint32_t getProjectionInfo(RasConnHandle handle, RasIpProjection& projection) override;
     std::uint32_t getConnectionStatistics(RasConnHandle handle, RasStatistics& statistics) override;
+    std::optional<std::string> errorString(std::uint32_t code) override;
 
 private:
     struct Connection {
@@ -148,6 +151,7 @@ private:
     DialChooser chooser;
     std::vector<RasDeviceInfo> devices;
     std::map<Operation, std::uint32_t> failures;
+    std::map<std::uint32_t, std::string> errorStrings;
     std::map<std::string, RasEntryRecord> entries;
     std::map<RasConnHandle, std::shared_ptr<Connection>> connections;
     struct DialThread {

@@ -1,12 +1,10 @@
-// IPv4 host-name lookup for route items.
+// IPv4 host-name lookup for route items and server names.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
-
-struct addrinfo;
 
 namespace corvane {
 
@@ -21,15 +19,22 @@ struct LookupResult {
 // counts as a failure, so a resolver that never settles cannot block the caller forever.
 inline constexpr int kLookupTryAgainLimit = 3;
 
-using GetAddrInfoFunction =
-    std::function<int(const char* name, const addrinfo* hints, addrinfo** result)>;
+// A resolver: fills `addresses` (network byte order) and returns 0 or a getaddrinfo error
+// code (EAI_NONAME, EAI_AGAIN, EAI_FAIL).
+using ResolveFunction = std::function<int(const std::string& name, std::vector<uint32_t>& addresses)>;
 
-// Looks `name` up with getaddrinfo, IPv4 only. Duplicate addresses of the answer (one per
-// socket type) are dropped, the resolver's order is kept. "Not found" covers EAI_NONAME and
-// EAI_NODATA; every other failure is Failed.
+// The system resolver's IPv4 answer for `name` (hosts file, DNS, … as the system is set up),
+// in the order the resolver gave it, without repeats. getaddrinfo is not used: it re-sorts
+// the addresses by its destination-selection rules, and the order of the answer decides which
+// server is dialed first and in which order routes are made. EAI_NONAME covers an unknown
+// name and a name without an IPv4 address.
+int ResolveIPv4(const std::string& name, std::vector<uint32_t>& addresses);
+
+// Looks `name` up with ResolveIPv4. "Not found" covers EAI_NONAME and EAI_NODATA; every other
+// failure is Failed.
 LookupResult lookupHost(const std::string& name);
 
-// Same, over a given getaddrinfo (freeaddrinfo must release its results).
-LookupResult lookupHost(const std::string& name, const GetAddrInfoFunction& getAddrInfo);
+// Same, over a given resolver.
+LookupResult lookupHost(const std::string& name, const ResolveFunction& resolve);
 
 }  // namespace corvane

@@ -226,9 +226,10 @@ int NetlinkRouteTable::create(const RouteRow& row) { return write(row, NLM_F_EXC
 int NetlinkRouteTable::change(const RouteRow& existing, const RouteRow& row) {
     if (int error = write(row, NLM_F_REPLACE)) return error;
     bool sameRoute = existing.dest == row.dest && existing.mask == row.mask && existing.metric1 == row.metric1;
-    if (sameRoute) return 0;
-    int error = remove(existing);
-    return error == ESRCH ? 0 : error;  // already gone is as good as removed
+    // The new route is in place, which is what was asked for: a former route that cannot be
+    // removed (or is already gone) stays as it is and does not turn that into a failure.
+    if (!sameRoute) remove(existing);
+    return 0;
 }
 
 std::optional<RouteTable::MetricAnswer> NetlinkRouteTable::queryInterfaceMetric(uint32_t) {

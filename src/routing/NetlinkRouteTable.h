@@ -25,7 +25,8 @@
 //  - create adds with NLM_F_CREATE|NLM_F_EXCL (EEXIST when the same route exists); change
 //    writes the new row with NLM_F_CREATE|NLM_F_REPLACE and then removes the old route
 //    when it was a different one (other prefix or priority), so a rewritten route does not
-//    leave its former self behind.
+//    leave its former self behind. The result is the write's: once the new route is in
+//    place the change has succeeded, even when the old route could not be removed.
 //  - interface metric: Linux has no per-interface route metric, so the query reports
 //    itself unavailable and new routes get metric 1.
 // Errors are the kernel's errno values from the netlink acknowledgement.

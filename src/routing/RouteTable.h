@@ -58,7 +58,8 @@ public:
     // Adds `row`; refuses when the same route exists. 0 on success, otherwise an errno
     // value, or -1 for a failure that has no system error number.
     virtual int create(const RouteRow& row) = 0;
-    // Rewrites the route `existing` (a row of the snapshot) into `row`. Same results.
+    // Rewrites the route `existing` (a row of the snapshot) into `row`. Same results: 0 once
+    // `row` is in place.
     virtual int change(const RouteRow& existing, const RouteRow& row) = 0;
 
     // The metric the system gives routes over `ifIndex`. std::nullopt when the platform

@@ -143,7 +143,6 @@ TEST(StartupConfiguration, FailedLoadIsReportedAsSettingError) {
         EXPECT_EQ(prompt.asked()[0].caption, "Setting Error - Corvane Connection Wizard");
         EXPECT_EQ(prompt.asked()[0].text, config.LastError());
         EXPECT_EQ(config.LastError().rfind(formatString(11101, {""}).substr(0, 40), 0), 0u) << config.LastError();
-        EXPECT_EQ(kConfigLoadFailedExitCode, 999);
     }
     TerminateXmlPlatform();
     fs::remove_all(home);

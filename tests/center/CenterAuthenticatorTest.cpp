@@ -260,7 +260,7 @@ TEST_F(CenterAuthenticatorTest, StopWhileReadingEndsPromptlyAndReportsWhatWasRea
     auto begin = std::chrono::steady_clock::now();
     EXPECT_TRUE(auth_.Stop());
     auto waited = std::chrono::steady_clock::now() - begin;
-    EXPECT_LT(waited, std::chrono::seconds(60));  // far below the stall time-out
+    EXPECT_LT(waited, testing::kPromptStop);
     auto result = target_.nextOf(MSG_AUTH_RESULT, std::chrono::seconds(1));
     ASSERT_TRUE(result.has_value());
     EXPECT_EQ(result->wParam, 0u);

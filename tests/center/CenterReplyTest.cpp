@@ -312,6 +312,44 @@ TEST_F(CenterReplyTest, ARejectedParseKeepsTheEarlierDocument) {
     EXPECT_TRUE(reply_->IsSuccess());
 }
 
+// One reply object keeps its parser from reply to reply: whatever the previous reply did to
+// it (cut off by the depth limit, refused an entity, broke off at a fatal error), the next
+// reply comes out exactly as from a new object.
+TEST_F(CenterReplyTest, EveryReplyParsesAsOnANewObject) {
+    const std::string good = withGrammar("<reply><success/>" + kStatic + "</reply>");
+    std::string deep = withGrammar("<reply>");
+    for (int i = 0; i < 1200; ++i) deep += "<group>";
+    const std::string bodies[] = {
+        good,
+        deep,
+        good,
+        R"(<!DOCTYPE reply [<!ELEMENT reply ANY><!ELEMENT message (#PCDATA)>
+<!ENTITY secret SYSTEM "/etc/hostname">]><reply><message>&secret;</message></reply>)",
+        withGrammar(R"(<reply><error code="Expired">gone</error></reply>)"),
+        withGrammar("<reply><success></reply>"),
+        withGrammar("<reply><success/>" + kStatic + "<extra/></reply>"),
+        good,
+        "",
+        withGrammar(R"(<reply><success/><info ip-type="dynamic" ipaddr="10.1.2.3"/></reply>)"),
+        good,
+    };
+    CenterReply reused(folder_.string());
+    int index = 0;
+    for (const std::string& body : bodies) {
+        SCOPED_TRACE(index++);
+        CenterReply fresh(folder_.string());
+        const bool accepted = fresh.ParseReply(body);
+        EXPECT_EQ(reused.ParseReply(body), accepted);
+        if (!accepted) {
+            EXPECT_EQ(reused.ErrorText(), fresh.ErrorText());
+        } else {
+            EXPECT_EQ(reused.IsSuccess(), fresh.IsSuccess());
+            EXPECT_EQ(reused.GetErrorText(), fresh.GetErrorText());
+            EXPECT_EQ(reused.GetStaticAddress(), fresh.GetStaticAddress());
+        }
+    }
+}
+
 TEST(CollapseWhiteSpaceTest, CollapsesRunsAndTrims) {
     EXPECT_EQ(CollapseWhiteSpace("  a\t\tb\r\nc  "), "a b c");
     EXPECT_EQ(CollapseWhiteSpace(" \n\t "), "");

@@ -1,6 +1,7 @@
 // Shared set-up of the tests that talk to the substitute center on loopback.
 #pragma once
 
+#include <chrono>
 #include <cstdlib>
 #include <string>
 
@@ -25,6 +26,11 @@ inline HttpOptions testHttpOptions() {
     options.stallTimeout = std::chrono::seconds(2);
     return options;
 }
+
+// How long a Stop may take: the transfer checks the stop event in libcurl's progress
+// callback, which runs at least once a second even while nothing arrives; the rest is margin
+// for a busy machine. A Stop that waited for a time-out would take far longer.
+inline constexpr std::chrono::seconds kPromptStop{3};
 
 inline std::string builtInHost(size_t i) { return std::string(build::kCenterHosts.at(i)); }
 

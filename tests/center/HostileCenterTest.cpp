@@ -37,8 +37,6 @@ using tools::RawServer;
 using Clock = std::chrono::steady_clock;
 
 constexpr unsigned long long kHugeBody = 100ull << 20;  // 100 MiB
-// A prompt Stop: far below any time-out a stuck transfer could wait for.
-constexpr auto kPromptStop = std::chrono::seconds(20);
 
 const std::string kReadXmlError = "An error has been detected during the reading of XML file.\n[";
 
@@ -286,7 +284,7 @@ TEST_F(HostileCenterTest, EveryHostilePeerEndsInItsMessageWithinTheTimeOut) {
 
         Clock::time_point stopBegin = Clock::now();
         EXPECT_TRUE(auth->Stop());
-        EXPECT_LT(Clock::now() - stopBegin, kPromptStop);
+        EXPECT_LT(Clock::now() - stopBegin, corvane::testing::kPromptStop);
         EXPECT_FALSE(auth->IsRunning());
         EXPECT_TRUE(target.drain().empty()) << "exactly one result";
 
@@ -361,7 +359,7 @@ TEST_F(HostileCenterTest, StopWhileThePeerHangsReturnsPromptly) {
             EXPECT_TRUE(auth->Stop());
             EXPECT_FALSE(auth->IsRunning());
         }
-        EXPECT_LT(Clock::now() - begin, kPromptStop);
+        EXPECT_LT(Clock::now() - begin, corvane::testing::kPromptStop);
 
         std::vector<PostedMessage> posted = target.drain();
         ASSERT_EQ(posted.size(), 1u);

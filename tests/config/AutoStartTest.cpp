@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include "config/AutoStartFiles.h"
 #include "config/Paths.h"
@@ -49,7 +50,7 @@ protected:
     void TearDown() override { fs::remove_all(root); }
 
     AutoStartFiles files() const {
-        return AutoStartFiles(userFolder.string(), machineFolder.string(), ModulePath());
+        return AutoStartFiles(userFolder.string(), {machineFolder.string()}, ModulePath());
     }
     std::string ownEntry() const { return AutoStartFiles::EntryText(ModulePath()); }
 
@@ -82,28 +83,62 @@ TEST_F(AutoStartFolders, WithoutXdgConfigHomeTheHomeConfigFolderIsUsed) {
     EXPECT_FALSE(fs::exists(root / ".config" / "autostart" / "varnexcw.desktop"));
 }
 
-TEST_F(AutoStartFolders, MachineFolderIsTheFirstAbsoluteXdgConfigDir) {
+TEST_F(AutoStartFolders, MachineFoldersAreEveryAbsoluteXdgConfigDirInOrder) {
+    const std::string entry = "/autostart/varnexcw.desktop";
     struct Case {
         const char* dirs;  // nullptr: unset
-        std::string folder;
+        std::vector<std::string> paths;
     } cases[] = {
-        {nullptr, "/etc/xdg/autostart"},
-        {"", "/etc/xdg/autostart"},
-        {"relative:/elsewhere", "/etc/xdg/autostart"},
-        {"/opt/xdg:/etc/xdg", "/opt/xdg/autostart"},
+        {nullptr, {"/etc/xdg" + entry}},
+        {"", {"/etc/xdg" + entry}},
+        {"relative", {"/etc/xdg" + entry}},
+        {"relative:/elsewhere", {"/elsewhere" + entry}},
+        {"/opt/xdg:/etc/xdg", {"/opt/xdg" + entry, "/etc/xdg" + entry}},
+        {"/usr/share/ubuntu/xdg::/etc/xdg/xdg-ubuntu:/etc/xdg",
+         {"/usr/share/ubuntu/xdg" + entry, "/etc/xdg/xdg-ubuntu" + entry, "/etc/xdg" + entry}},
     };
     for (const Case& c : cases) {
         if (c.dirs) setenv("XDG_CONFIG_DIRS", c.dirs, 1); else unsetenv("XDG_CONFIG_DIRS");
-        EXPECT_EQ(AutoStartFiles::ForCurrentUser().MachineEntryPath(), c.folder + "/varnexcw.desktop")
-            << (c.dirs ? c.dirs : "unset");
+        EXPECT_EQ(AutoStartFiles::ForCurrentUser().MachineEntryPaths(), c.paths) << (c.dirs ? c.dirs : "unset");
     }
-    // Sync removes the machine entry from that folder.
+    // Sync removes the machine entry from every one of those folders, not only the first.
     ASSERT_EQ(setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1), 0);
-    ASSERT_EQ(setenv("XDG_CONFIG_DIRS", (root / "etc" / "xdg").c_str(), 1), 0);
+    const fs::path second = root / "vendor" / "xdg" / "autostart" / "varnexcw.desktop";
+    ASSERT_EQ(setenv("XDG_CONFIG_DIRS", ((root / "etc" / "xdg").string() + ":" + (root / "vendor" / "xdg").string()).c_str(), 1), 0);
     writeFile(machineEntry, ownEntry());
+    writeFile(second, ownEntry());
     SyncAutoStartEntry(false);
     EXPECT_FALSE(fs::exists(machineEntry));
+    EXPECT_FALSE(fs::exists(second));
     unsetenv("XDG_CONFIG_DIRS");
+}
+
+// A user entry with Hidden=true is a deleted entry to the desktop, so it counts as absent.
+TEST_F(AutoStartFolders, HiddenUserEntryCountsAsAbsent) {
+    const std::string own = ownEntry();
+    struct Case {
+        const char* name;
+        std::string text;
+        bool present;
+    } cases[] = {
+        {"own entry", own, true},
+        {"hidden", "[Desktop Entry]\nHidden=true\n", false},
+        {"own entry hidden", own + "Hidden=true\n", false},
+        {"spaces around", "[Desktop Entry]\nType=Application\nHidden = true \r\n", false},
+        {"hidden false", own + "Hidden=false\n", true},
+        {"other group", own + "[Desktop Action Quit]\nHidden=true\n", true},
+        {"other key", own + "HiddenX=true\n", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile(userEntry, c.text);
+        EXPECT_EQ(files().UserEntryPresent(), c.present);
+        files().Sync(true);
+        EXPECT_EQ(readFile(userEntry), c.present ? c.text : own);  // a hidden one is replaced
+        writeFile(userEntry, c.text);
+        files().Sync(false);
+        EXPECT_EQ(fs::exists(userEntry), c.present ? false : true);  // a hidden one may stay
+    }
 }
 
 enum class Entry { Absent, Own, Elsewhere };
@@ -166,7 +201,7 @@ TEST_F(AutoStartFolders, UnwritableFolderLeavesEverythingAsItWas) {
     files().Sync(true);
     EXPECT_EQ(readFile(root / "config" / "autostart"), "not a folder");
     // An unknown program path writes nothing rather than an entry that starts nothing.
-    AutoStartFiles(machineFolder.string(), "", "").Write();
+    AutoStartFiles(machineFolder.string(), {}, "").Write();
     EXPECT_FALSE(fs::exists(machineEntry));
 }
 

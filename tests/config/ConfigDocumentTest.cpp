@@ -188,6 +188,91 @@ TEST_F(ConfigHome, SaveFailsWhenTheFileHasGoneAndDoesNotRecreateIt) {
     EXPECT_FALSE(fs::exists(file));
 }
 
+// A file its user made read-only keeps its content and mode: Save writes nothing.
+TEST_F(ConfigHome, SaveLeavesAReadOnlyFileAlone) {
+    for (unsigned mode : {0400u, 0444u, 0000u}) {
+        SCOPED_TRACE(mode);
+        Prepare(ConfigDocument::DefaultDocumentText());
+        ASSERT_EQ(chmod(file.c_str(), 0600), 0);
+        ConfigDocument& config = Loaded();
+        ASSERT_EQ(chmod(file.c_str(), mode), 0);
+        config.SetRetryLimit(7);
+
+        EXPECT_FALSE(config.Save());
+        EXPECT_NE(config.LastError().find(file.string()), std::string::npos) << config.LastError();
+        EXPECT_EQ(Mode(file), mode);
+        ASSERT_EQ(chmod(file.c_str(), 0600), 0);
+        EXPECT_EQ(ReadFile(file), ConfigDocument::DefaultDocumentText());
+        EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 2)
+            << "only the file and the grammar";
+    }
+}
+
+// A configuration file that is a symbolic link stays one: Save and a reset write the target.
+TEST_F(ConfigHome, SymbolicLinkIsWrittenThrough) {
+    struct Case {
+        const char* name;
+        bool relative;
+        bool damaged;
+    } cases[] = {{"absolute link, save", false, false},
+                 {"relative link, save", true, false},
+                 {"relative link, reset", true, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path real = root / "synced" / "real.cfg";
+        const std::string damaged = Document("  <colour/>");
+        Prepare("");
+        fs::remove(file);
+        WriteFile(real, c.damaged ? damaged : ConfigDocument::DefaultDocumentText());
+        fs::create_symlink(c.relative ? fs::path("../../synced/real.cfg") : real, file);
+
+        ConfigDocument& config = Loaded();
+        config.SetRetryLimit(5);
+        ASSERT_TRUE(config.Save()) << config.LastError();
+
+        EXPECT_TRUE(fs::is_symlink(file));
+        EXPECT_NE(ReadFile(real).find("retry-limit=\"5\""), std::string::npos) << ReadFile(real);
+        EXPECT_EQ(Loaded().GetRetryLimit(), 5);
+        if (c.damaged) {
+            EXPECT_EQ(ReadFile(folder / "varnexcw.cfg.bak"), damaged);
+        }
+        fs::remove_all(root / "synced");
+        fs::remove_all(folder);
+    }
+}
+
+// Every damaged start keeps its file under a new name; a repeated fault adds nothing.
+TEST_F(ConfigHome, BackupsAreNeverOverwrittenAndNotRepeated) {
+    const std::string first = Document("  <colour/>");
+    const std::string second = Document("  <retry");
+    struct Start {
+        std::string text;
+        std::vector<std::string> backups;  // .bak, .bak.1, … after this start
+    } starts[] = {
+        {first, {first}},
+        {second, {first, second}},
+        {first, {first, second}},   // the same fault again: no third copy
+        {second, {first, second}},
+        {Document("  <shade/>"), {first, second, Document("  <shade/>")}},
+    };
+    for (const Start& start : starts) {
+        Prepare(start.text);
+        ConfigDocument& config = Loaded();
+        EXPECT_EQ(config.GetRouteItemCount(), 0);
+        EXPECT_EQ(ReadFile(file), ConfigDocument::DefaultDocumentText());
+        std::vector<std::string> backups;
+        for (int n = 0; fs::exists(folder / (n == 0 ? "varnexcw.cfg.bak" : "varnexcw.cfg.bak." + std::to_string(n))); ++n)
+            backups.push_back(ReadFile(folder / (n == 0 ? "varnexcw.cfg.bak" : "varnexcw.cfg.bak." + std::to_string(n))));
+        EXPECT_EQ(backups, start.backups);
+    }
+    // A default document that fails only because the grammar rejects it is no backup either.
+    Prepare(ConfigDocument::DefaultDocumentText());
+    WriteFile(dtd, "<!ELEMENT corvaneconfig EMPTY>\n");
+    ConfigDocument config(prompt);
+    EXPECT_FALSE(config.Load());
+    EXPECT_FALSE(fs::exists(folder / "varnexcw.cfg.bak.3"));
+}
+
 TEST_F(ConfigHome, AutorunDisabledInFileRemovesTheEntryAtLoad) {
     Prepare(Document("  <autorun enabled=\"false\"/>"));
     WriteFile(autostartEntry, "[Desktop Entry]\nType=Application\nExec=/somewhere/varnexcw\n");

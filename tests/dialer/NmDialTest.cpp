@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <pwd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -14,6 +15,7 @@
 #include "dialer/DeviceCheck.h"
 #include "dialer/RasConnector.h"
 #include "dialer/nm/NmRemoteAccess.h"
+#include "dialer/nm/NmSecretAgent.h"
 #include "dialer/nm/NmStateMap.h"
 #include "support/QueueTarget.h"
 
@@ -202,6 +204,110 @@ TEST_F(NmDialTest, StaleForeignL2tpVpnIsHungUpBeforeTheDial) {
     EXPECT_NE(active.find("corvane"), std::string::npos) << active;
     hangUpAndExpectHungUp();
     shell("nmcli connection delete other >/dev/null 2>&1");
+}
+
+// With no network connection up NetworkManager refuses the VPN ("Could not find source
+// connection"): a failure the user can retry once a network is up, not the fatal 711.
+TEST_F(NmDialTest, NoNetworkRefusalIsRetryable) {
+    ASSERT_EQ(shell("nmcli --wait 30 connection down base >/dev/null 2>&1; echo $?"), "0\n");
+    try {
+        connector->connect(&target, "user1", "secret", kServer, false);
+        ADD_FAILURE() << "the dial was accepted without a network";
+    } catch (ExRasException& e) {
+        EXPECT_EQ(e.code, RasError::Unreachable);
+        EXPECT_EQ(e.errorText(), rasErrorString(RasError::Unreachable).value_or("<none>"));
+    }
+    EXPECT_FALSE(target.nextOf(RasConnectorMessage, 500ms).has_value());  // nothing was dialed
+    ASSERT_EQ(shell("nmcli --wait 30 connection up base >/dev/null 2>&1; echo $?"), "0\n");
+}
+
+// The entry record's options as the profile carries them, and who may see the profile.
+TEST_F(NmDialTest, EntryOptionsBecomeTheProfile) {
+    struct Case {
+        const char* name;
+        std::uint32_t options;
+        bool softwareCompression;  // bsdcomp and deflate allowed
+        bool headerCompression;    // Van Jacobson allowed
+    } cases[] = {
+        {"the entry's own options", RasEntryOption::SwCompression, true, false},
+        {"header compression only", RasEntryOption::IpHeaderCompression, false, true},
+        {"both", RasEntryOption::SwCompression | RasEntryOption::IpHeaderCompression, true, true},
+        {"neither", 0, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RasEntryRecord entry;
+        entry.localPhoneNumber = kServer;
+        entry.options = c.options | RasEntryOption::RequirePap;
+        ASSERT_EQ(service->setEntryProperties("corvane", entry), 0u);
+        std::string data;
+        for (int i = 0; i < 50; ++i) {  // libnm's copy follows the write
+            data = shell("nmcli -g vpn.data connection show corvane");
+            if (data.find("gateway") != std::string::npos) break;
+            std::this_thread::sleep_for(100ms);
+        }
+        EXPECT_EQ(data.find("nobsdcomp = yes") == std::string::npos, c.softwareCompression) << data;
+        EXPECT_EQ(data.find("nodeflate = yes") == std::string::npos, c.softwareCompression) << data;
+        EXPECT_EQ(data.find("no-vj-comp = yes") == std::string::npos, c.headerCompression) << data;
+        // Only the user running the program (nmcli -g escapes the colon).
+        EXPECT_EQ(shell("nmcli -g connection.permissions connection show corvane"),
+                  std::string("user\\:") + getpwuid(getuid())->pw_name + "\n");
+    }
+    ASSERT_EQ(service->deleteEntry("corvane"), 0u);
+}
+
+// The agent hands the password out for its own profile only, recognised by UUID: another
+// profile of the same name gets nothing.
+TEST_F(NmDialTest, SecretAgentAnswersOnlyForItsOwnProfile) {
+    GError* error = nullptr;
+    NMSecretAgentOld* agent = nm::secretAgentNew(&error);
+    ASSERT_NE(agent, nullptr) << (error ? error->message : "");
+    const std::string own = "2f1c6d3e-5a1b-4c2d-9e8f-0a1b2c3d4e5f";
+    nm::secretAgentSetPassword(agent, own, "secret");
+    struct Case {
+        const char* name;
+        std::string uuid;
+        const char* setting;
+        bool answered;
+    } cases[] = {
+        {"own profile", own, NM_SETTING_VPN_SETTING_NAME, true},
+        {"same name, other profile", "9a8b7c6d-5e4f-4a3b-8c2d-1e0f9a8b7c6d", NM_SETTING_VPN_SETTING_NAME, false},
+        {"own profile, other setting", own, NM_SETTING_WIRELESS_SECURITY_SETTING_NAME, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        NMConnection* connection = nm_simple_connection_new();
+        NMSetting* s_con = nm_setting_connection_new();
+        g_object_set(s_con, NM_SETTING_CONNECTION_ID, "corvane", NM_SETTING_CONNECTION_UUID, c.uuid.c_str(),
+                     NM_SETTING_CONNECTION_TYPE, NM_SETTING_VPN_SETTING_NAME, nullptr);
+        nm_connection_add_setting(connection, s_con);
+        struct Answer {
+            bool called = false;
+            std::string password;
+            bool failed = false;
+        } answer;
+        NM_SECRET_AGENT_OLD_GET_CLASS(agent)->get_secrets(
+            agent, connection, "/org/freedesktop/NetworkManager/Settings/1", c.setting, nullptr,
+            NM_SECRET_AGENT_GET_SECRETS_FLAG_NONE,
+            [](NMSecretAgentOld*, NMConnection*, GVariant* secrets, GError* failure, gpointer data) {
+                auto* out = static_cast<Answer*>(data);
+                out->called = true;
+                out->failed = failure != nullptr;
+                GVariant* vpn = secrets ? g_variant_lookup_value(secrets, NM_SETTING_VPN_SETTING_NAME, nullptr) : nullptr;
+                GVariant* all = vpn ? g_variant_lookup_value(vpn, NM_SETTING_VPN_SECRETS, nullptr) : nullptr;
+                const char* password = nullptr;
+                if (all && g_variant_lookup(all, "password", "&s", &password)) out->password = password;
+                if (all) g_variant_unref(all);
+                if (vpn) g_variant_unref(vpn);
+            },
+            &answer);
+        g_object_unref(connection);
+        EXPECT_TRUE(answer.called);
+        EXPECT_EQ(answer.failed, !c.answered);
+        EXPECT_EQ(answer.password, c.answered ? "secret" : "");
+    }
+    nm_secret_agent_old_destroy(agent);
+    g_object_unref(agent);
 }
 
 }  // namespace

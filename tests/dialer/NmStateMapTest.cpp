@@ -30,8 +30,21 @@ TEST(NmStateMapTest, FailureReasonsBecomeErrorCodes) {
         std::uint32_t code;
     };
     for (const Case c : {Case{0, 668}, Case{2, 631}, Case{4, 629}, Case{5, 720}, Case{6, 678}, Case{7, 711},
-                         Case{8, 711}, Case{9, 691}, Case{10, 691}, Case{11, 623}, Case{14, 668}}) {
+                         Case{8, 711}, Case{9, 703}, Case{10, 691}, Case{11, 623}, Case{14, 668}}) {
         EXPECT_EQ(errorCodeOfReason(c.reason), c.code) << c.reason;
+    }
+}
+
+// Only a missing plugin (or a NetworkManager that cannot start the VPN) is the fatal 711; no
+// network is a failure the user can retry once a network is up.
+TEST(NmStateMapTest, RefusalsBecomeErrorCodes) {
+    struct Case {
+        Refusal refusal;
+        std::uint32_t code;
+    };
+    for (const Case c : {Case{Refusal::NoNetwork, 769}, Case{Refusal::ProfileGone, 623},
+                         Case{Refusal::PluginMissing, 711}, Case{Refusal::Other, 711}}) {
+        EXPECT_EQ(errorCodeOfRefusal(c.refusal), c.code) << static_cast<int>(c.refusal);
     }
 }
 

@@ -5,6 +5,7 @@
 #include "dialer/ExRasException.h"
 #include "dialer/RasConnector.h"
 #include "dialer/RasStateTable.h"
+#include "dialer/SimulatedRemoteAccess.h"
 
 namespace corvane {
 namespace {
@@ -71,6 +72,40 @@ TEST_F(RasTextsTest, ErrorTextsOfKnownAndUnknownCodes) {
     ExRasException chinese("x", 0, 711);
     EXPECT_NE(chinese.errorText().find("NetworkManager"), std::string::npos);
     EXPECT_NE(chinese.errorText().find("无法启动"), std::string::npos);
+}
+
+// A code without a text of ours takes the service's own text before the bare number.
+TEST_F(RasTextsTest, ServiceTextIsTheFallback) {
+    SimulatedRemoteAccess service;
+    service.setErrorString(786, "The L2TP connection attempt failed: no valid machine certificate.");
+    service.setErrorString(691, "the service's own wording");
+    struct Case {
+        std::uint32_t code;
+        std::string text;
+    } cases[] = {
+        {786, "The L2TP connection attempt failed: no valid machine certificate."},
+        {691, "Access was denied because the user name or password is not valid."},  // ours first
+        {787, "error code[787]"},
+    };
+    for (const Case& c : cases) {
+        ExRasException e("x", 0, c.code, &service);
+        EXPECT_EQ(e.errorText(), c.text) << c.code;
+        ExRasException copy = e;
+        EXPECT_EQ(copy.errorText(), c.text) << c.code;
+    }
+
+    // The connector's exceptions name the service that refused.
+    SimulatedDial refused;
+    refused.dialRefusedCode = 786;
+    service.setDefaultDial(refused);
+    RasConnector connector(service);
+    try {
+        connector.connect(nullptr, "user", "password", "vpn.example.test", false);
+        ADD_FAILURE() << "the dial was not refused";
+    } catch (ExRasException& e) {
+        EXPECT_EQ(e.code, 786u);
+        EXPECT_EQ(e.errorText(), "The L2TP connection attempt failed: no valid machine certificate.");
+    }
 }
 
 TEST_F(RasTextsTest, CopyKeepsPlaceStateAndCode) {

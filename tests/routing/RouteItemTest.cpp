@@ -23,7 +23,9 @@ public:
         testing::usePrivateHosts(
             "10.0.0.1 multi.test\n10.0.1.1 multi.test\n"
             "10.0.0.0 netfirst.test\n10.0.0.7 netfirst.test\n"
-            "10.1.1.1 host.example.lan\n");
+            "10.1.1.1 host.example.lan\n"
+            // An order getaddrinfo would change: it puts the link-local address first.
+            "10.98.0.1 order.test\n169.254.9.9 order.test\n10.97.0.1 order.test\n10.98.0.1 order.test\n");
     }
 };
 const auto* const privateHosts = ::testing::AddGlobalTestEnvironment(new PrivateHosts);
@@ -205,7 +207,7 @@ TEST(RouteItem, EveryNetmaskChoiceIsReadByTheArithmetic) {
 
 TEST(HostLookup, TemporaryFailureIsRetriedABoundedNumberOfTimes) {
     int calls = 0;
-    LookupResult r = lookupHost("any", [&](const char*, const addrinfo*, addrinfo**) {
+    LookupResult r = lookupHost("any", [&](const std::string&, std::vector<uint32_t>&) {
         ++calls;
         return EAI_AGAIN;
     });
@@ -213,11 +215,30 @@ TEST(HostLookup, TemporaryFailureIsRetriedABoundedNumberOfTimes) {
     EXPECT_EQ(calls, kLookupTryAgainLimit);
 
     calls = 0;
-    r = lookupHost("multi.test", [&](const char* name, const addrinfo* hints, addrinfo** out) {
-        return ++calls == 1 ? EAI_AGAIN : getaddrinfo(name, nullptr, hints, out);
+    r = lookupHost("multi.test", [&](const std::string& name, std::vector<uint32_t>& out) {
+        return ++calls == 1 ? EAI_AGAIN : ResolveIPv4(name, out);
     });
     EXPECT_EQ(r.status, LookupStatus::Found);
     EXPECT_EQ(r.addresses.size(), 2u);
+}
+
+// The resolver's answer order decides the order routes are made in: it is kept as given
+// (without the repeated address), where getaddrinfo would re-sort it.
+TEST(HostLookup, KeepsTheResolversOrder) {
+    const std::vector<uint32_t> order = {ipv4("10.98.0.1"), ipv4("169.254.9.9"), ipv4("10.97.0.1")};
+    LookupResult r = lookupHost("order.test");
+    EXPECT_EQ(r.status, LookupStatus::Found);
+    EXPECT_EQ(r.addresses, order);
+
+    RouteItem item("order.test", nullptr, nullptr);
+    ASSERT_EQ(item.addressCount(), order.size());
+    for (size_t i = 0; i < order.size(); ++i) EXPECT_EQ(item.addressAt(i), order[i]) << i;
+
+    struct Case {
+        const char* name;
+        LookupStatus status;
+    } cases[] = {{"nowhere.invalid", LookupStatus::NotFound}, {"10.5.6.7", LookupStatus::Found}};
+    for (const Case& c : cases) EXPECT_EQ(lookupHost(c.name).status, c.status) << c.name;
 }
 
 TEST(RouteTexts, EveryTextExistsInEveryLanguage) {

@@ -124,6 +124,25 @@ TEST_F(RouteTableTest, RouteToSameDestinationWithOtherMaskIsRewritten) {
     EXPECT_EQ(table_->changes, 2);
 }
 
+// The new route went in; only the old one could not be removed (the kernel refuses a
+// prefix with host bits set): the change reports the new route in place.
+TEST_F(RouteTableTest, ChangeWhoseOldRouteStaysReportsTheNewRoute) {
+    run("ip route add 10.62.0.0/24 dev corvoth0");
+    RouteRow existing;
+    for (const RouteRow& row : real_->forwardTable())
+        if (row.dest == ipv4("10.62.0.0")) existing = row;
+    ASSERT_EQ(existing.dest, ipv4("10.62.0.0"));
+    RouteRow row = existing;
+    row.ifIndex = tunnel_->index();
+    row.nextHop = ipv4("10.200.0.2");
+    row.metric1 = 1;
+    existing.dest = ipv4("10.62.0.5");
+
+    EXPECT_EQ(real_->change(existing, row), 0);
+    EXPECT_TRUE(hasRoute(tunnelRoute("10.62.0.0/24")));
+    EXPECT_TRUE(hasRoute("10.62.0.0/24 dev corvoth0 scope link"));  // what was left behind
+}
+
 TEST_F(RouteTableTest, RefusedCreationIsShownAndSkipsTheItemsRemainingAddresses) {
     RouteItem host("three.test", nullptr, nullptr);
     RouteItem next("10.70.0.9", nullptr, nullptr);

@@ -4,6 +4,8 @@
 #include <ifaddrs.h>
 #include <linux/if_link.h>
 #include <netpacket/packet.h>
+#include <pwd.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -67,6 +69,16 @@ std::string vpnDataItem(NMConnection* connection, const char* key) {
     NMSettingVpn* vpn = connection ? nm_connection_get_setting_vpn(connection) : nullptr;
     const char* value = vpn ? nm_setting_vpn_get_data_item(vpn, key) : nullptr;
     return value ? value : "";
+}
+
+// The login name of the user running this program; empty when it cannot be found.
+std::string currentUserName() {
+    std::vector<char> buffer(16384);
+    passwd entry{};
+    passwd* found = nullptr;
+    if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) != 0 || !found || !found->pw_name)
+        return {};
+    return found->pw_name;
 }
 
 struct Pending {
@@ -337,8 +349,12 @@ struct NmRemoteAccess::Impl {
     }
 
     // The profile for an entry record; `previous` keeps the user name of an existing profile.
+    // Null when the user running the program is unknown: the profile must not be left open to
+    // every local user.
     static NMConnection* buildProfile(const std::string& name, const RasEntryRecord& entry,
                                       NMConnection* previous) {
+        const std::string owner = currentUserName();
+        if (owner.empty()) return nullptr;
         NMConnection* connection = nm_simple_connection_new();
         NMSetting* s_con = nm_setting_connection_new();
         const char* uuid = previous ? nm_connection_get_uuid(previous) : nullptr;
@@ -347,6 +363,8 @@ struct NmRemoteAccess::Impl {
                      uuid ? uuid : fresh, NM_SETTING_CONNECTION_TYPE, NM_SETTING_VPN_SETTING_NAME,
                      NM_SETTING_CONNECTION_AUTOCONNECT, FALSE, nullptr);
         g_free(fresh);
+        // Only the user who runs the program may see and activate the profile.
+        nm_setting_connection_add_permission(NM_SETTING_CONNECTION(s_con), "user", owner.c_str(), nullptr);
         nm_connection_add_setting(connection, s_con);
 
         NMSettingVpn* vpn = NM_SETTING_VPN(nm_setting_vpn_new());
@@ -362,9 +380,13 @@ struct NmRemoteAccess::Impl {
             }
         }
         if (!(entry.options & RasEntryOption::SwCompression)) {
-            for (const char* key : {"nobsdcomp", "nodeflate", "no-vj-comp"}) {
+            for (const char* key : {"nobsdcomp", "nodeflate"}) {
                 nm_setting_vpn_add_data_item(vpn, key, "yes");
             }
+        }
+        // Van Jacobson compression is the IP header compression the entry has its own bit for.
+        if (!(entry.options & RasEntryOption::IpHeaderCompression)) {
+            nm_setting_vpn_add_data_item(vpn, "no-vj-comp", "yes");
         }
         // Multilink would need "mrru"; it is never written, so multilink is never negotiated.
         nm_connection_add_setting(connection, NM_SETTING(vpn));
@@ -384,6 +406,7 @@ struct NmRemoteAccess::Impl {
         if (!ensureClient()) return call->finish(RasError::CannotInitialize);
         NMRemoteConnection* existing = findProfile(name);
         NMConnection* profile = buildProfile(name, entry, existing ? NM_CONNECTION(existing) : nullptr);
+        if (!profile) return call->finish(RasError::CannotWritePhonebook);
         GVariant* settings = nm_connection_to_dbus(profile, NM_CONNECTION_SERIALIZE_ALL);
         g_object_unref(profile);
         struct Ctx {
@@ -469,7 +492,8 @@ struct NmRemoteAccess::Impl {
         if (!ensureClient() || !ensureAgent()) return call->finish(RasError::CannotInitialize);
         NMRemoteConnection* remote = findProfile(params.entryName);
         if (!remote) return call->finish(RasError::CannotFindPhonebookEntry);
-        secretAgentSetPassword(agent, params.entryName, params.password);
+        const char* uuid = nm_connection_get_uuid(NM_CONNECTION(remote));
+        secretAgentSetPassword(agent, uuid ? uuid : "", params.password);
 
         // The user name goes into the in-memory profile; the password stays with the agent.
         // The profile is rebuilt from the record last written here: libnm's copy may not
@@ -481,6 +505,7 @@ struct NmRemoteAccess::Impl {
             readEntry(params.entryName, entry);
         }
         NMConnection* profile = buildProfile(params.entryName, entry, NM_CONNECTION(remote));
+        if (!profile) return call->finish(RasError::CannotWritePhonebook);
         if (NMSettingVpn* vpn = nm_connection_get_setting_vpn(profile)) {
             nm_setting_vpn_add_data_item(vpn, "user", params.userName.c_str());
         }
@@ -530,16 +555,35 @@ struct NmRemoteAccess::Impl {
                                             cancellable, onActivated, ctx);
     }
 
+    // Why NetworkManager refused to activate the profile.
+    Refusal refusalOf(const GError* error) const {
+        // A VPN needs a network connection to run over: without a primary connection it is
+        // refused whatever the error says ("Could not find source connection").
+        if (!nm_client_get_primary_connection(client)) return Refusal::NoNetwork;
+        // NM_MANAGER_ERROR by its name: libnm's header declares the quark function without C
+        // linkage, so C++ cannot call it.
+        if (error && error->domain == g_quark_from_static_string("nm-manager-error-quark")) {
+            switch (error->code) {
+                case NM_MANAGER_ERROR_UNKNOWN_CONNECTION: return Refusal::ProfileGone;
+                case NM_MANAGER_ERROR_CONNECTION_NOT_AVAILABLE:
+                case NM_MANAGER_ERROR_MISSING_PLUGIN: return Refusal::PluginMissing;
+                default: break;
+            }
+        }
+        return Refusal::Other;
+    }
+
     static void onActivated(GObject* source, GAsyncResult* result, gpointer data) {
         std::unique_ptr<DialCtx> ctx(static_cast<DialCtx*>(data));
         GError* error = nullptr;
         NMActiveConnection* active = nm_client_activate_connection_finish(NM_CLIENT(source), result, &error);
         g_object_unref(ctx->remote);
-        if (!active) {
-            g_clear_error(&error);  // refused outright: no plugin, or NetworkManager cannot start it
-            return ctx->call->finish(RasError::CannotInitialize);
-        }
         Impl* self = ctx->self;
+        if (!active) {
+            std::uint32_t code = errorCodeOfRefusal(self->refusalOf(error));
+            g_clear_error(&error);
+            return ctx->call->finish(code);
+        }
         Conn& conn = self->registerConn(active, true);
         g_object_unref(active);
         conn.callback = std::move(ctx->callback);
@@ -677,7 +721,7 @@ std::uint32_t NmRemoteAccess::deleteEntry(const std::string& name) {
     NoOutput none;
     return impl->invoke(none, [self = impl.get(), name](std::shared_ptr<Call<NoOutput>> call) {
         if (!self->ensureClient()) return call->finish(RasError::CannotInitialize);
-        if (self->agent) secretAgentSetPassword(self->agent, name, "");
+        if (self->agent) secretAgentSetPassword(self->agent, "", "");
         self->records.erase(name);
         NMRemoteConnection* remote = self->findProfile(name);
         if (!remote) return call->finish(RasError::CannotFindPhonebookEntry);

@@ -1,6 +1,6 @@
 // The remote-access service on NetworkManager. The phone-book entry is an in-memory L2TP VPN
-// profile (never written to disk); dialing activates it, with the password handed over by
-// a secret agent of this process. libnm runs on a thread of its own with its own GLib main
+// profile (never written to disk, visible to the user running the program only); dialing
+// activates it, with the password handed over by a secret agent of this process. libnm runs on a thread of its own with its own GLib main
 // context (the dial-notification thread); every call from other threads is carried over to
 // it and waited for with a generous time limit. This header includes no GLib, so Qt code
 // may include it.

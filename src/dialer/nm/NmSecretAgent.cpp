@@ -1,13 +1,24 @@
 #include "dialer/nm/NmSecretAgent.h"
 
-#include <map>
+#include <string>
 
 namespace corvane::nm {
 namespace {
 
+struct Secret {
+    std::string uuid;
+    std::string password;
+
+    void forget() {
+        password.assign(password.size(), '\0');
+        password.clear();
+        uuid.clear();
+    }
+};
+
 struct CorvaneSecretAgent {
     NMSecretAgentOld parent;
-    std::map<std::string, std::string>* passwords;
+    Secret* secret;
 };
 
 struct CorvaneSecretAgentClass {
@@ -22,10 +33,10 @@ CorvaneSecretAgent* asAgent(gpointer p) { return reinterpret_cast<CorvaneSecretA
 void getSecrets(NMSecretAgentOld* self, NMConnection* connection, const char* /*connectionPath*/,
                 const char* settingName, const char** /*hints*/, NMSecretAgentGetSecretsFlags /*flags*/,
                 NMSecretAgentOldGetSecretsFunc callback, gpointer userData) {
-    const char* id = nm_connection_get_id(connection);
-    auto& passwords = *asAgent(self)->passwords;
-    auto it = id ? passwords.find(id) : passwords.end();
-    if (it == passwords.end() || g_strcmp0(settingName, NM_SETTING_VPN_SETTING_NAME) != 0) {
+    const Secret& secret = *asAgent(self)->secret;
+    const char* uuid = nm_connection_get_uuid(connection);
+    if (secret.uuid.empty() || g_strcmp0(uuid, secret.uuid.c_str()) != 0 ||
+        g_strcmp0(settingName, NM_SETTING_VPN_SETTING_NAME) != 0) {
         GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND,
                                             "no secrets for this connection");
         callback(self, connection, nullptr, error, userData);
@@ -34,7 +45,7 @@ void getSecrets(NMSecretAgentOld* self, NMConnection* connection, const char* /*
     }
     GVariantBuilder vpnSecrets;
     g_variant_builder_init(&vpnSecrets, G_VARIANT_TYPE("a{ss}"));
-    g_variant_builder_add(&vpnSecrets, "{ss}", "password", it->second.c_str());
+    g_variant_builder_add(&vpnSecrets, "{ss}", "password", secret.password.c_str());
     GVariantBuilder setting;
     g_variant_builder_init(&setting, G_VARIANT_TYPE("a{sv}"));
     g_variant_builder_add(&setting, "{sv}", NM_SETTING_VPN_SECRETS, g_variant_builder_end(&vpnSecrets));
@@ -59,12 +70,13 @@ void deleteSecrets(NMSecretAgentOld* self, NMConnection* connection, const char*
 }
 
 void finalize(GObject* object) {
-    delete asAgent(object)->passwords;
+    asAgent(object)->secret->forget();
+    delete asAgent(object)->secret;
     G_OBJECT_CLASS(corvane_secret_agent_parent_class)->finalize(object);
 }
 
 void corvane_secret_agent_init(CorvaneSecretAgent* self) {
-    self->passwords = new std::map<std::string, std::string>();
+    self->secret = new Secret();
 }
 
 void corvane_secret_agent_class_init(CorvaneSecretAgentClass* klass) {
@@ -85,17 +97,12 @@ NMSecretAgentOld* secretAgentNew(GError** error) {
     return agent ? NM_SECRET_AGENT_OLD(agent) : nullptr;
 }
 
-void secretAgentSetPassword(NMSecretAgentOld* agent, const std::string& id, const std::string& password) {
-    auto& passwords = *asAgent(agent)->passwords;
-    if (password.empty()) {
-        auto it = passwords.find(id);
-        if (it != passwords.end()) {
-            it->second.assign(it->second.size(), '\0');
-            passwords.erase(it);
-        }
-    } else {
-        passwords[id] = password;
-    }
+void secretAgentSetPassword(NMSecretAgentOld* agent, const std::string& uuid, const std::string& password) {
+    Secret& secret = *asAgent(agent)->secret;
+    secret.forget();
+    if (password.empty() || uuid.empty()) return;
+    secret.uuid = uuid;
+    secret.password = password;
 }
 
 }  // namespace corvane::nm

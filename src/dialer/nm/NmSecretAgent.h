@@ -1,6 +1,8 @@
 // A NetworkManager secret agent that hands the dial's password to NetworkManager when it
-// asks for the VPN secrets of a profile this process dials, so the password never becomes
-// part of a stored profile. GLib code: include only from translation units without Qt.
+// asks for the VPN secrets of the one profile this process dials, so the password never
+// becomes part of a stored profile. It answers only for that profile, recognised by its UUID
+// (a name can be given to any profile). GLib code: include only from translation units
+// without Qt.
 #pragma once
 
 #include <NetworkManager.h>
@@ -13,7 +15,8 @@ namespace corvane::nm {
 // Creates and registers the agent on the calling thread's default main context.
 NMSecretAgentOld* secretAgentNew(GError** error);
 
-// Sets (or, with an empty password, forgets) the password given for the profile `id`.
-void secretAgentSetPassword(NMSecretAgentOld* agent, const std::string& id, const std::string& password);
+// Sets the password for the profile with UUID `uuid`, replacing any earlier one; an empty
+// password forgets it.
+void secretAgentSetPassword(NMSecretAgentOld* agent, const std::string& uuid, const std::string& password);
 
 }  // namespace corvane::nm

@@ -32,11 +32,21 @@ std::uint32_t errorCodeOfReason(int reason) {
         case 6: return RasError::NoAnswer;
         case 7:
         case 8: return RasError::CannotInitialize;
-        case 9:
+        case 9: return RasError::InteractiveMode;
         case 10: return RasError::AuthenticationFailure;
         case 11: return RasError::CannotFindPhonebookEntry;
         default: return RasError::Disconnection;
     }
+}
+
+std::uint32_t errorCodeOfRefusal(Refusal refusal) {
+    switch (refusal) {
+        case Refusal::NoNetwork: return RasError::Unreachable;
+        case Refusal::ProfileGone: return RasError::CannotFindPhonebookEntry;
+        case Refusal::PluginMissing:
+        case Refusal::Other: return RasError::CannotInitialize;
+    }
+    return RasError::CannotInitialize;
 }
 
 }  // namespace corvane::nm

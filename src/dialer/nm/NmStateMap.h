@@ -26,12 +26,19 @@
 //   6 connect-timeout               678 the remote computer did not respond
 //   7 service-start-timeout         711 the service (plugin) could not be started
 //   8 service-start-failed          711
-//   9 no-secrets                    691 user name or password not valid
-//   10 login-failed                 691
+//   9 no-secrets                    703 the password never reached NetworkManager: this
+//                                   program's own secret agent failed, which is a fault of
+//                                   the program, not of the user's credentials
+//   10 login-failed                 691 user name or password not valid
 //   11 connection-removed           623 the entry could not be found
 //   12 and above                    668
-// An activation that NetworkManager refuses outright is 711 (the plugin is missing or NetworkManager
-// does not answer), or 623 when the profile is gone.
+//
+// An activation that NetworkManager refuses outright (Refusal below):
+//   no network connection up (NetworkManager has no primary connection to carry the VPN)
+//                                   769 the server cannot be reached; the user may retry
+//   the profile is gone             623
+//   the L2TP plugin is missing      711 (fatal: the installation is incomplete)
+//   anything else                   711 (NetworkManager cannot start the VPN)
 #pragma once
 
 #include <cstdint>
@@ -56,5 +63,10 @@ int roadIndexOfVpnState(int vpnState);
 
 // The error code for a failure reason.
 std::uint32_t errorCodeOfReason(int reason);
+
+enum class Refusal { NoNetwork, ProfileGone, PluginMissing, Other };
+
+// The error code for an activation NetworkManager refused.
+std::uint32_t errorCodeOfRefusal(Refusal refusal);
 
 }  // namespace corvane::nm
