@@ -46,7 +46,7 @@ corvane::SimulatedRemoteAccess::DialChooser demoDials() {
     auto dialsOf = std::make_shared<std::map<std::string, int>>();
     return [dialsOf](const corvane::RasDialParams& params) -> std::optional<corvane::SimulatedDial> {
         corvane::SimulatedDial dial;
-        dial.stepDelay = std::chrono::milliseconds(150);
+        dial.stepDelay = std::chrono::milliseconds(400);  // a dial takes a few seconds, as a real one does
         dial.clientAddress = kAnnouncedAddress;
         if (params.phoneNumber.rfind("127.0.9.", 0) == 0) {
             dial.failAtState = corvane::RasState::ConnectDevice;

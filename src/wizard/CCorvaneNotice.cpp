@@ -99,6 +99,8 @@ void CCorvaneNotice::append(std::unique_ptr<CenterNote> note) {
     if (!note) return;
     auto* item = new QListWidgetItem(list_);
     item->setData(CNoteListBox::NoteRole, QVariant::fromValue(reinterpret_cast<quintptr>(note.get())));
+    // The whole text on hovering: an item shows as much of it as its height holds.
+    item->setToolTip(QString::fromStdString(note->text));
     // What a screen reader says for the item.
     item->setData(Qt::AccessibleTextRole, QString::fromStdString(note->subject + " " + note->date + " " + note->text));
     notes_.push_back(std::move(note));

@@ -19,7 +19,8 @@ const QColor kSelected(0xDF, 0xD0, 0xE0);
 // that fits ends with an ellipsis.
 void drawWrapped(QPainter* painter, const QRectF& box, const QString& text) {
     const QFontMetricsF metrics(painter->font());
-    const int maxLines = box.height() > 0 ? static_cast<int>(box.height() / metrics.lineSpacing()) : 0;
+    // A line that nearly fits (a pixel or two of leading short) is still drawn.
+    const int maxLines = box.height() > 0 ? qRound(box.height() / metrics.lineSpacing()) : 0;
     if (maxLines == 0 || text.isEmpty()) return;
     QTextLayout layout(text, painter->font());
     QTextOption option;
@@ -48,7 +49,9 @@ void drawWrapped(QPainter* painter, const QRectF& box, const QString& text) {
 
 }  // namespace
 
-int CNoteListBox::itemHeight(qsizetype length) { return 20 * static_cast<int>((length - 1) / 50 + 1); }
+int CNoteListBox::itemHeight(qsizetype length, int line) { return line * static_cast<int>((length - 1) / 50 + 1); }
+
+int CNoteListBox::lineHeight(const QFont& font) { return std::max(20, QFontMetrics(font).lineSpacing() + 4); }
 
 const CenterNote* CNoteListBox::noteOf(const QModelIndex& index) {
     return reinterpret_cast<const CenterNote*>(index.data(NoteRole).value<quintptr>());
@@ -57,7 +60,7 @@ const CenterNote* CNoteListBox::noteOf(const QModelIndex& index) {
 QSize CNoteListBox::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
     const CenterNote* note = noteOf(index);
     const qsizetype length = note ? QString::fromStdString(note->text).size() : 0;
-    return {option.rect.width(), itemHeight(length)};
+    return {option.rect.width(), itemHeight(length, lineHeight(option.font))};
 }
 
 void CNoteListBox::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
@@ -76,16 +79,17 @@ void CNoteListBox::paint(QPainter* painter, const QStyleOptionViewItem& option, 
     painter->setFont(option.font);
     const QFontMetrics metrics(option.font);
 
-    const QRect subjectBox(QPoint(r.left() + 4, r.top() + 2), QPoint(r.right() - 124, r.top() + 19));
+    const int line = lineHeight(option.font);
+    const QRect subjectBox(QPoint(r.left() + 4, r.top() + 2), QPoint(r.right() - 124, r.top() + line - 1));
     painter->setPen(kNavy);
     painter->drawText(subjectBox, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                       metrics.elidedText(QString::fromStdString(note->subject), Qt::ElideRight, subjectBox.width()));
 
-    const QRect dateBox(QPoint(r.right() - 123, r.top() + 2), QPoint(r.right() - 4, r.top() + 19));
+    const QRect dateBox(QPoint(r.right() - 123, r.top() + 2), QPoint(r.right() - 4, r.top() + line - 1));
     painter->setPen(kMaroon);
     painter->drawText(dateBox, Qt::AlignCenter | Qt::TextSingleLine, QString::fromStdString(note->date));
 
-    const QRect textBox(QPoint(r.left() + 4, r.top() + 22), QPoint(r.right() - 4, r.bottom() - 2));
+    const QRect textBox(QPoint(r.left() + 4, r.top() + line + 2), QPoint(r.right() - 4, r.bottom() - 2));
     // Selected: the menu's text colour on the light violet; otherwise the list's own.
     painter->setPen(palette.color(selected ? QPalette::WindowText : QPalette::Text));
     drawWrapped(painter, textBox, QString::fromStdString(note->text));

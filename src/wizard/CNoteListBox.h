@@ -1,6 +1,7 @@
 // Draws the notices of the notices page: a header line with the subject (navy, cut with an
 // ellipsis) and the date (maroon) above the note's text, word-wrapped. Each item is 20
-// pixels high per started 50 characters of text.
+// pixels high per started 50 characters of text; where the font's lines are taller than 16
+// pixels (Korean and Chinese fonts), the unit grows to a line and its margins.
 #pragma once
 
 #include <QStyledItemDelegate>
@@ -16,8 +17,10 @@ public:
 
     using QStyledItemDelegate::QStyledItemDelegate;
 
-    // The item height for a note text of `length` UTF-16 units.
-    static int itemHeight(qsizetype length);
+    // The item height for a note text of `length` UTF-16 units, with `line` pixels a unit.
+    static int itemHeight(qsizetype length, int line = 20);
+    // The unit for `font`: 20 pixels, or a line of the font with its margins when taller.
+    static int lineHeight(const QFont& font);
     static const CenterNote* noteOf(const QModelIndex& index);
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
