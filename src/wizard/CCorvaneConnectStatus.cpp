@@ -368,6 +368,9 @@ void CCorvaneConnectStatus::onConnected() {
 }
 
 void CCorvaneConnectStatus::onHungUp() {
+    // The dialer lets its connection go before it reports the hang-up; a connection it has
+    // again means a newer dial started meanwhile, and this report is about an older one.
+    if (sheet_.dialer()._rasConn.load() != 0) return;
     if (sheet_.echo().IsRunning()) sheet_.echo().Stop();
     status_ = uiText(IDS_DISCONNECTED);
     // A redial after a cleared session is already on its way.
@@ -702,6 +705,10 @@ void CCorvaneConnectStatus::redialAfterClearing() {
     showMain();
     setLabel(ConnectionAnimation::kError);
     status_ = uiText(IDS_RETRY_LATER);
+    // The hang-up of the refused dial offered Reconnect and First meanwhile; the redial
+    // takes their place, so only Stop stays.
+    hideBack();
+    sheet_.setWizardButtons(PSWIZB_NEXT);
     timers_[TIMER_REDIAL - 1]->start(sheet_.services().timers.redialAfterClearing);
     show();
 }

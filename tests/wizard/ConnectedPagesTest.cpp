@@ -13,6 +13,7 @@
 #include "wizard/CNoteListBox.h"
 #include "wizard/TrafficGraph.h"
 #include "ProgressFixture.h"
+#include "support/AccessibilityWalk.h"
 
 namespace corvane::testing {
 namespace {
@@ -71,6 +72,7 @@ TEST_F(ConnectedTest, TheNoticesComeExpiryFirstWithTheirHeightsAndNeverTwice) {
     EXPECT_EQ(label(IDC_NOTICE_MESSAGE), "Welcome back.");
     EXPECT_EQ(label(IDC_NOTICE_LAST_LOGIN), loadString(2505)) << "no previous log-in in the reply";
     EXPECT_EQ(label(IDC_NOTICE_SERVER), formatString(2507, {"vpn1"}));
+    EXPECT_EQ(accessibilityFaults(window.get()), std::vector<std::string>{});
     EXPECT_EQ(sheet().nextButton()->text(), uiText(2501));
     EXPECT_EQ(sheet().cancelButton()->text(), uiText(2506));
     EXPECT_FALSE(sheet().backButton()->isVisible());
@@ -143,6 +145,7 @@ TEST_F(MonitorTest, ShowsTheFiguresGroupedAndHidesAfterADrop) {
 
     CCorvaneMonitorDlg& monitor = openMonitor();
     ASSERT_TRUE(monitor.isVisible());
+    EXPECT_EQ(accessibilityFaults(&monitor), std::vector<std::string>{});
     EXPECT_EQ(value(IDC_MONITOR_BYTES_RECEIVED), "1,234,567 Bytes");
     EXPECT_EQ(value(IDC_MONITOR_BYTES_SENT), "2,048 Bytes");
     EXPECT_EQ(value(IDC_MONITOR_FRAMES_RECEIVED), "1,000 Frames");

@@ -8,6 +8,7 @@
 #include "gui/UiText.h"
 #include "wizard/ConnectionAnimation.h"
 #include "ProgressFixture.h"
+#include "support/AccessibilityWalk.h"
 
 namespace corvane::testing {
 namespace {
@@ -203,6 +204,7 @@ TEST_F(ProgressFixture, FailedDialsAreReportedToTheCenter) {
     openFast(prompt);
     ASSERT_TRUE(logIn());
     ASSERT_TRUE(waitUntil([this] { return reconnectOffered(); }));
+    EXPECT_EQ(accessibilityFaults(window.get()), std::vector<std::string>{}) << "with Reconnect and First shown";
     ASSERT_TRUE(waitUntil([this] { return center.requestsTo(center.reportPath).size() == 2; }));
     const auto reports = center.requestsTo(center.reportPath);
     EXPECT_EQ(reports[0].cookie, "CORVANESESSION=s1");
@@ -269,6 +271,25 @@ TEST_F(ProgressFixture, TheDesktopIsToldOfEachChangeOnceWhileInTheTray) {
     dialer.dropConnection(sheet().dialer()._rasConn.load());
     ASSERT_TRUE(waitUntil([this] { return onProgressPage(); }));
     EXPECT_EQ(tray.shownMessages.size(), 3u);
+}
+
+// After a cleared session the redial runs with only Stop offered: Reconnect and First, which
+// the refused dial's hang-up offered while the question was open, are gone.
+TEST_F(ProgressFixture, ARedialAfterAClearedSessionOffersOnlyStop) {
+    retrySettings(true, 3, false);
+    names = {{"two", {A1, A2}}};
+    addSubscriber({"two"});
+    dialer.queueDial(fails(691));
+    dialer.queueDial(slow());
+    prompt.addAnswer(IDYES);
+    openFast(prompt);
+    ASSERT_TRUE(logIn());
+    ASSERT_TRUE(waitUntil([this] { return dialer.dialCount() == 2; }));
+    settle();
+    EXPECT_FALSE(reconnectButton()->isVisible());
+    EXPECT_FALSE(sheet().backButton()->isVisible());
+    EXPECT_EQ(sheet().wizardButtons(), PSWIZB_NEXT);
+    EXPECT_EQ(status(), text(2410));
 }
 
 // The question after a refused login is a real message box; the person answers No.
