@@ -14,6 +14,7 @@
 #include "gui/Controls.h"
 #include "gui/UiText.h"
 #include "options/CenterAddress.h"
+#include "options/WrappedButton.h"
 
 namespace corvane {
 
@@ -38,9 +39,9 @@ COptAuthServer::COptAuthServer(ConfigDocument& config, Prompt& prompt)
     : COptPage(config, uiText(IDS_CAPTION)), prompt_(prompt) {
     default_ = new QRadioButton(uiText(IDS_DEFAULT), this);
     nameControl(default_, kDefaultId, uiText(IDS_DEFAULT));
-    specific_ = new QRadioButton(uiText(IDS_SPECIFIC), this);
+    specific_ = new QRadioButton(this);
     // The first line names the choice; the rest explains it.
-    nameControl(specific_, kSpecificId, uiText(IDS_SPECIFIC).section(QLatin1Char('\n'), 0, 0));
+    QHBoxLayout* specificRow = withWrappedText(specific_, kSpecificId, uiText(IDS_SPECIFIC));
     specific_->setAccessibleDescription(uiText(IDS_SPECIFIC).section(QLatin1Char('\n'), 1));
     addressLabel_ = new QLabel(uiText(IDS_ADDRESS), this);
     nameControl(addressLabel_, kAddressLabelId);
@@ -60,7 +61,7 @@ COptAuthServer::COptAuthServer(ConfigDocument& config, Prompt& prompt)
     row->addStretch();
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(default_);
-    layout->addWidget(specific_);
+    layout->addLayout(specificRow);
     layout->addLayout(row);
     layout->addStretch();
 

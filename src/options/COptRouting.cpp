@@ -4,7 +4,6 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -13,6 +12,7 @@
 #include "gui/Controls.h"
 #include "gui/UiText.h"
 #include "options/CRouteItem.h"
+#include "options/WrappedButton.h"
 #include "routing/RouteItem.h"
 
 namespace corvane {
@@ -32,11 +32,7 @@ constexpr unsigned IDS_LIST = 15146;
 
 COptRouting::COptRouting(ConfigDocument& config, Prompt& prompt) : COptPage(config, uiText(IDS_CAPTION)), prompt_(prompt) {
     use_ = new QCheckBox(this);
-    nameControl(use_, kUseId, uiText(IDS_USE));
-    // A check box does not wrap its text; the long explanation sits beside it in a label.
-    auto* useText = new QLabel(uiText(IDS_USE), this);
-    useText->setWordWrap(true);
-    useText->setBuddy(use_);
+    QHBoxLayout* useRow = withWrappedText(use_, kUseId, uiText(IDS_USE));
     list_ = new QTreeWidget(this);
     nameControl(list_, kListId, uiText(IDS_LIST));
     list_->setRootIsDecorated(false);
@@ -54,9 +50,6 @@ COptRouting::COptRouting(ConfigDocument& config, Prompt& prompt) : COptPage(conf
     delete_ = new QPushButton(uiText(IDS_DELETE), this);
     nameControl(delete_, kDeleteId, uiText(IDS_DELETE));
 
-    auto* useRow = new QHBoxLayout;
-    useRow->addWidget(use_, 0, Qt::AlignTop);
-    useRow->addWidget(useText, 1);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(add_);

@@ -26,6 +26,8 @@ COptSheet::COptSheet(ConfigDocument& config, Prompt& prompt, int pageMask, QWidg
     setWindowTitle(uiText(IDS_SHEET_CAPTION));
     tabs_ = new QTabWidget(this);
     nameControl(tabs_, kTabsId);
+    // Every page's tab stays in view: the sheet grows to fit them rather than scroll them.
+    tabs_->setUsesScrollButtons(false);
     nameControl(tabs_->tabBar(), kTabsId, uiText(IDS_SHEET_CAPTION));
     buttons_ = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Apply, this);
     for (auto [which, id] : {std::pair{QDialogButtonBox::Ok, kOkId}, std::pair{QDialogButtonBox::Cancel, kCancelId},

@@ -16,6 +16,7 @@
 #include "config/ConfigDocument.h"
 #include "gui/Controls.h"
 #include "gui/UiText.h"
+#include "options/WrappedButton.h"
 
 namespace corvane {
 
@@ -41,8 +42,8 @@ std::string longLocalDate(int64_t time) {
 }
 
 COptUser::COptUser(ConfigDocument& config) : COptPage(config, uiText(IDS_CAPTION)) {
-    save_ = new QCheckBox(uiText(IDS_SAVE), this);
-    nameControl(save_, kSaveId, uiText(IDS_SAVE));
+    save_ = new QCheckBox(this);
+    QHBoxLayout* saveRow = withWrappedText(save_, kSaveId, uiText(IDS_SAVE));
     auto* label = new QLabel(uiText(IDS_SAVED_NAMES), this);
     list_ = new QTreeWidget(this);
     nameControl(list_, kListId, uiText(IDS_SAVED_NAMES));
@@ -65,7 +66,7 @@ COptUser::COptUser(ConfigDocument& config) : COptPage(config, uiText(IDS_CAPTION
     buttons->addWidget(delete_);
     buttons->addWidget(deleteAll_);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(save_);
+    layout->addLayout(saveRow);
     layout->addWidget(label);
     layout->addWidget(list_);
     layout->addLayout(buttons);
