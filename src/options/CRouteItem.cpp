@@ -98,7 +98,7 @@ CRouteItem::CRouteItem(Prompt& prompt, const RouteItem* modified, QWidget* paren
     });
     connect(network_, &QCheckBox::clicked, this, [this] { networkClicked(); });
     connect(masks_, &QComboBox::activated, this, [this] { maskChosen(); });
-    connect(ok_, &QPushButton::clicked, this, &QDialog::accept);
+    connect(ok_, &QPushButton::clicked, this, [this] { okClicked(); });
     connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
 
     masks_->setEnabled(false);
@@ -183,6 +183,16 @@ void CRouteItem::checkHost() {
     edited_ = copy;
     showItem();
     updateOk();
+}
+
+void CRouteItem::okClicked() {
+    // The host check of a field left by clicking here has not run yet: run it now and let the
+    // user see its outcome instead of closing with the host that was there before.
+    if (!edited_.nameEquals(host_->text().toStdString())) {
+        checkHost();
+        return;
+    }
+    accept();
 }
 
 void CRouteItem::networkClicked() {

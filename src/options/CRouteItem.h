@@ -44,6 +44,7 @@ private:
     // The host field lost the focus to `now`.
     void focusLeftHost(QWidget* now);
     void checkHost();
+    void okClicked();
     void networkClicked();
     void maskChosen();
 

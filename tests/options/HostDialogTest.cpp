@@ -104,5 +104,28 @@ TEST_F(HostDialog, ANewHostThatStillFitsKeepsTheNetworkWithoutABox) {
     EXPECT_TRUE(item(CRouteItem::kOkId)->isEnabled());
 }
 
+TEST_F(HostDialog, ClickingEditStraightFromAChangedHostChecksItInsteadOfClosing) {
+    const RouteItem network("10.30.0.5", "255.255.255.0", nullptr);
+    show(&network);
+    auto* masks = item<QComboBox>(CRouteItem::kMaskId);
+    masks->setFocus();
+    QTest::keyClick(masks, Qt::Key_Down);  // /25: a change, so Edit is enabled
+    SheetTest::settle();
+    ASSERT_TRUE(item(CRouteItem::kOkId)->isEnabled());
+
+    auto* host = item<QLineEdit>(CRouteItem::kHostId);
+    host->setFocus();
+    host->selectAll();
+    QTest::keyClicks(host, "one.test");
+    click(item(CRouteItem::kOkId));
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(dialog->editedItem().hostName(), "one.test");
+    EXPECT_EQ(listTexts(item<QListWidget>(CRouteItem::kAddressesId)), QStringList{"10.1.1.1"});
+
+    click(item(CRouteItem::kOkId));
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(dialog->result(), QDialog::Accepted);
+}
+
 }  // namespace
 }  // namespace corvane::testing

@@ -1,5 +1,6 @@
 // The user page: the saved users with their expiry dates, deleting some or all of them.
 #include <QCheckBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QTreeWidget>
 
@@ -126,7 +127,13 @@ TEST_F(UserPage, DeleteAllAndApplyEmptiesTheCredentialsElement) {
 
 TEST_F(UserPage, UncheckingSaveAndOkStoresItAndKeepsTheCredentials) {
     openWithThreeUsers();
-    click(control(COptUser::kSaveId));
+    // A click on the box's text, as on any check box.
+    QLabel* text = nullptr;
+    for (QLabel* label : sheet->findChildren<QLabel*>())
+        if (label->buddy() == control(COptUser::kSaveId)) text = label;
+    ASSERT_NE(text, nullptr);
+    click(text);
+    EXPECT_FALSE(control<QCheckBox>(COptUser::kSaveId)->isChecked());
     EXPECT_TRUE(applyEnabled());
     pressOk();
     EXPECT_FALSE(document->GetCredentialSave());
