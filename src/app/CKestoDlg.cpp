@@ -17,7 +17,7 @@
 #include "gui/UiText.h"
 #include "wizard/CCorvaneNetWizardSheet.h"
 #include "wizard/HelpPage.h"
-#include "wizard/OptionsPages.h"
+#include "options/COptSheet.h"
 
 namespace corvane {
 
@@ -168,8 +168,8 @@ void CKestoDlg::runCommand(int command) {
     case ID_VIEW_NETWORK_STATE:
         if (openMonitor_) openMonitor_(*this);
         break;
-    case ID_SETTING: openOptions(OPTIONS_ALL_PAGES); break;
-    case ID_EDIT_ROUTING_TABLE: openOptions(OPTIONS_ROUTING_PAGE); break;
+    case ID_SETTING: openOptions(COptSheet::kAllPages); break;
+    case ID_EDIT_ROUTING_TABLE: openOptions(COptSheet::kRoutingPage); break;
     case ID_CUSTOMER_CENTER:
         sheet_->openWebPage(QStringLiteral("http://") + QString::fromStdString(sheet_->configuration().GetCenterHost()) +
                             QStringLiteral("/"));
