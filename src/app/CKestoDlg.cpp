@@ -18,7 +18,7 @@
 #include "wizard/CCorvaneMonitorDlg.h"
 #include "wizard/CCorvaneNetWizardSheet.h"
 #include "wizard/HelpPage.h"
-#include "wizard/OptionsPages.h"
+#include "options/COptSheet.h"
 
 namespace corvane {
 
@@ -177,8 +177,8 @@ void CKestoDlg::runCommand(int command) {
     case ID_VIEW_NETWORK_STATE:
         openMonitor();
         break;
-    case ID_SETTING: openOptions(OPTIONS_ALL_PAGES); break;
-    case ID_EDIT_ROUTING_TABLE: openOptions(OPTIONS_ROUTING_PAGE); break;
+    case ID_SETTING: openOptions(COptSheet::kAllPages); break;
+    case ID_EDIT_ROUTING_TABLE: openOptions(COptSheet::kRoutingPage); break;
     case ID_CUSTOMER_CENTER:
         sheet_->openWebPage(QStringLiteral("http://") + QString::fromStdString(sheet_->configuration().GetCenterHost()) +
                             QStringLiteral("/"));

@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 
+#include <cerrno>
 #include <cstring>
 
 #include "base/MessageFormat.h"
@@ -17,6 +18,7 @@ namespace {
 constexpr unsigned IDS_APP_TITLE = 2001;
 constexpr unsigned IDS_ROUTE_CHANGE_FAILED = 11281;
 constexpr unsigned IDS_ROUTE_INSERT_FAILED = 11282;
+constexpr unsigned IDS_ROUTE_NEEDS_CAPABILITY = 15161;
 constexpr size_t kMaxReportLength = 2048;
 
 const RouteRow* findDestination(const std::vector<RouteRow>& snapshot, uint32_t dest) {
@@ -54,11 +56,17 @@ Outcome report(Prompt& prompt, unsigned textId, int error, const std::string& wh
     std::string systemText = routeErrorText(error);
     if (systemText.empty()) return Outcome::PassedOver;
     std::string message = truncateUtf8(formatString(textId, {systemText, what, mask}), kMaxReportLength);
+    // A bare "Operation not permitted" leaves the user guessing; say what is missing.
+    if (std::string hint = routeCapabilityHint(error); !hint.empty()) message += "\n\n" + hint;
     prompt.ask(message, loadString(IDS_APP_TITLE), PromptButtons::Ok, PromptIcon::None);
     return Outcome::Shown;
 }
 
 }  // namespace
+
+std::string routeCapabilityHint(int error) {
+    return error == EPERM || error == EACCES ? loadString(IDS_ROUTE_NEEDS_CAPABILITY) : std::string();
+}
 
 std::string routeErrorText(int error) {
     if (error <= 0 || !strerrordesc_np(error)) return {};

@@ -29,4 +29,9 @@ void applyRoutesIfConnected(RouteTable& table, Prompt& prompt,
 // The system's text for a route-table error number, empty when the system has none.
 std::string routeErrorText(int error);
 
+// For a route change refused for want of privilege (EPERM, EACCES): what the user can do
+// about it (start the installed program, which carries cap_net_admin, or give the program
+// that capability). Empty for every other error.
+std::string routeCapabilityHint(int error);
+
 }  // namespace corvane

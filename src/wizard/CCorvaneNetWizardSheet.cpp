@@ -19,6 +19,7 @@
 #include "wizard/HelpPage.h"
 #include "wizard/MainWindowLink.h"
 #include "gui/UiText.h"
+#include "options/RunOptionsSheet.h"
 
 namespace corvane {
 
@@ -209,8 +210,9 @@ void CCorvaneNetWizardSheet::applyRoutes(const RouteItem* item) {
 }
 
 OptionsResult CCorvaneNetWizardSheet::runOptions(int pageMask, QWidget* owner) {
-    if (!services_.runOptions) return {};
-    return services_.runOptions(pageMask, owner ? owner : this);
+    if (!owner) owner = this;
+    if (services_.runOptions) return services_.runOptions(pageMask, owner);
+    return RunOptionsSheet(config_, services_.prompt, pageMask, owner);
 }
 
 void CCorvaneNetWizardSheet::keyPressEvent(QKeyEvent* event) {

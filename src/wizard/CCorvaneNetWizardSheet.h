@@ -96,7 +96,7 @@ public:
     void openWebPage(const QString& url);
     // Adds the routes of `item`, or of every configured item, through the tunnel.
     void applyRoutes(const RouteItem* item = nullptr);
-    // The options sheet with the pages of `pageMask`; not accepted when none is available.
+    // The options sheet with the pages of `pageMask`, modal over `owner`.
     OptionsResult runOptions(int pageMask, QWidget* owner);
 
 protected:

@@ -19,7 +19,7 @@
 #include "wizard/Banner.h"
 #include "wizard/CCorvaneNetWizardSheet.h"
 #include "wizard/MainWindowLink.h"
-#include "wizard/OptionsPages.h"
+#include "options/COptSheet.h"
 
 namespace corvane {
 
@@ -199,7 +199,7 @@ void CCorvaneStartConnection::onSetting() {
     const bool selected = selection >= 0 && userName_->itemText(selection) == userName_->currentText();
     const QString name = userName_->currentText();
     const QString pass = password_->text();
-    if (!sheet_.runOptions(OPTIONS_ALL_PAGES, this).accepted) return;
+    if (!sheet_.runOptions(COptSheet::kAllPages, this).accepted) return;
     fillUserNames();
     sheet_.nextButton()->setText(uiText(IDS_CONNECT));
     updateConnectState();
@@ -270,7 +270,7 @@ void CCorvaneStartConnection::onAuthResult(uintptr_t accepted, intptr_t code) {
     }
     if (answer == IDYES) {
         if (timedOut) {
-            if (sheet_.runOptions(OPTIONS_AUTH_SERVER_PAGE, this).accepted) sheet_.configuration().Save();
+            if (sheet_.runOptions(COptSheet::kAuthServerPage, this).accepted) sheet_.configuration().Save();
         } else {
             connectWithFields();
         }

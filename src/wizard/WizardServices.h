@@ -11,6 +11,7 @@
 #include "center/HttpExchange.h"
 #include "center/ServerEntry.h"
 #include "center/TunnelEcho.h"
+#include "options/OptionsResult.h"
 
 class QWidget;
 
@@ -27,12 +28,6 @@ struct ProgressTimerPeriods {
     std::chrono::milliseconds retry{1500};
     std::chrono::milliseconds redialAfterLoss{1500};
     std::chrono::milliseconds redialAfterClearing{50};
-};
-
-// How the options sheet was closed.
-struct OptionsResult {
-    bool accepted = false;
-    bool routesChanged = false;
 };
 
 struct WizardServices {
@@ -52,7 +47,8 @@ struct WizardServices {
     ProgressTimerPeriods timers;
     // Opens an http or https address in the desktop's browser (empty: the system's).
     std::function<bool(const QString& url)> openUrl;
-    // Opens the options sheet with the pages of `pageMask` (empty: Setting opens nothing).
+    // Opens the options sheet with the pages of `pageMask` (empty: the settings sheet itself;
+    // tests answer for it).
     std::function<OptionsResult(int pageMask, QWidget* owner)> runOptions;
 };
 

@@ -260,9 +260,9 @@ TEST_F(MainWindowTest, AboutBoxShowsTheVersion) {
 
 TEST_F(MainWindowTest, EveryControlOfTheStartWindowsHasANameAndATabStop) {
     open();
-    for (const auto& fault : accessibilityFaults(window.get())) ADD_FAILURE() << "main window: " << fault;
+    for (const auto& fault : accessibilityProblems(window.get())) ADD_FAILURE() << "main window: " << fault;
     CAboutDlg about;
-    for (const auto& fault : accessibilityFaults(&about)) ADD_FAILURE() << "about box: " << fault;
+    for (const auto& fault : accessibilityProblems(&about)) ADD_FAILURE() << "about box: " << fault;
     for (QAction* action : window->trayMenu().actions())
         if (!action->isSeparator()) {
             EXPECT_FALSE(action->text().isEmpty()) << action->objectName().toStdString();

@@ -1,6 +1,9 @@
 // Route application against the real kernel routing table, inside a private network
 // namespace per test with TUN devices standing for the tunnel and for another link.
 #include <gtest/gtest.h>
+#include <linux/capability.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <functional>
@@ -255,6 +258,35 @@ TEST_F(RouteTableTest, NonContiguousMaskIsRefusedWithItsText) {
     auto asked = prompt_.asked();
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_EQ(asked[0].text, formatString(11282, {routeErrorText(EINVAL), "10.91.0.5", "255.0.255.0"}));
+}
+
+// Switches CAP_NET_ADMIN in the calling thread's effective set off or back on, as for a
+// program started without the capability.
+void setNetAdminEffective(bool on) {
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[2]{};
+    ASSERT_EQ(syscall(SYS_capget, &header, data), 0);
+    const uint32_t bit = 1u << (CAP_NET_ADMIN % 32);
+    auto& effective = data[CAP_NET_ADMIN / 32].effective;
+    effective = on ? (effective | bit) : (effective & ~bit);
+    ASSERT_EQ(syscall(SYS_capset, &header, data), 0);
+}
+
+TEST_F(RouteTableTest, ARefusalForWantOfTheCapabilitySaysWhatToDo) {
+    RouteItem network("10.90.1.7", "255.255.255.0", nullptr);
+    setNetAdminEffective(false);
+    apply({&network});
+    setNetAdminEffective(true);
+
+    auto asked = prompt_.asked();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].text, formatString(11282, {routeErrorText(EPERM), "10.90.1.7", "255.255.255.0"}) + "\n\n" +
+                                 routeCapabilityHint(EPERM));
+    EXPECT_NE(asked[0].text.find("cap_net_admin"), std::string::npos);
+    EXPECT_FALSE(hasRoute(tunnelRoute("10.90.1.0/24")));
+    // Other refusals keep their own text alone.
+    EXPECT_EQ(routeCapabilityHint(EEXIST), "");
+    EXPECT_EQ(routeCapabilityHint(EACCES), routeCapabilityHint(EPERM));
 }
 
 }  // namespace

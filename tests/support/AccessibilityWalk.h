@@ -1,6 +1,6 @@
-// Walks a window's controls the way assistive technology and the keyboard meet them: every
-// control a person operates must have an id (objectName), a name that is read out, and a
-// place in the Tab order.
+// Accessibility check for a window: every control a person operates (buttons, check and
+// radio boxes, edits, combo boxes, sliders, lists, tab bars) needs an objectName (its control
+// id) and an accessible name, and an enabled one must be reachable with the Tab key.
 #pragma once
 
 #include <QAbstractButton>
@@ -8,8 +8,15 @@
 #include <QAbstractSlider>
 #include <QAbstractSpinBox>
 #include <QAccessible>
+#include <QApplication>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QTabBar>
+#include <QTest>
 #include <QTextEdit>
 #include <QWidget>
 
@@ -19,35 +26,77 @@
 
 namespace corvane::testing {
 
-inline bool isOperated(const QWidget* w) {
-    // The line edit inside an editable combo box is reached through the box.
-    if (qobject_cast<const QLineEdit*>(w) && qobject_cast<const QComboBox*>(w->parentWidget())) return false;
-    return qobject_cast<const QAbstractButton*>(w) || qobject_cast<const QLineEdit*>(w) ||
-           qobject_cast<const QComboBox*>(w) || qobject_cast<const QAbstractSlider*>(w) ||
-           qobject_cast<const QAbstractSpinBox*>(w) || qobject_cast<const QAbstractItemView*>(w) ||
-           qobject_cast<const QTextEdit*>(w);
+// A control of its own, not an inner part of another one (a list's scroll bars and header,
+// a combo box's popup list).
+inline bool isOperatedControl(const QWidget* widget) {
+    if (qobject_cast<const QScrollBar*>(widget) || qobject_cast<const QHeaderView*>(widget)) return false;
+    for (const QWidget* up = widget->parentWidget(); up; up = up->parentWidget())
+        if (qobject_cast<const QComboBox*>(up) || qobject_cast<const QAbstractSpinBox*>(up)) return false;
+    return qobject_cast<const QAbstractButton*>(widget) || qobject_cast<const QLineEdit*>(widget) ||
+           qobject_cast<const QTextEdit*>(widget) || qobject_cast<const QPlainTextEdit*>(widget) ||
+           qobject_cast<const QComboBox*>(widget) || qobject_cast<const QAbstractSlider*>(widget) ||
+           qobject_cast<const QAbstractItemView*>(widget) || qobject_cast<const QTabBar*>(widget) ||
+           qobject_cast<const QAbstractSpinBox*>(widget);
 }
 
-// One line per fault: "<class> '<objectName>': <what is missing>".
-inline std::vector<std::string> accessibilityFaults(QWidget* window) {
-    std::set<const QWidget*> inTabChain;
-    for (QWidget* w = window->nextInFocusChain(); w && w != window; w = w->nextInFocusChain())
-        if (w->focusPolicy() & Qt::TabFocus) inTabChain.insert(w->focusProxy() ? w->focusProxy() : w);
+// The name assistive technology reads for `widget` (its own, or its text or buddy label's).
+inline QString accessibleNameOf(QWidget* widget) {
+    if (QAccessibleInterface* face = QAccessible::queryAccessibleInterface(widget)) return face->text(QAccessible::Name);
+    return widget->accessibleName();
+}
 
-    std::vector<std::string> faults;
-    for (QWidget* w : window->findChildren<QWidget*>()) {
-        if (!isOperated(w) || !w->isVisibleTo(window)) continue;
-        // Scroll bars of lists belong to their view.
-        if (qobject_cast<const QAbstractSlider*>(w) && qobject_cast<QAbstractItemView*>(w->parentWidget()->parentWidget()))
-            continue;
-        const std::string who = std::string(w->metaObject()->className()) + " '" + w->objectName().toStdString() + "'";
-        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(w);
-        const QString name = accessible ? accessible->text(QAccessible::Name) : QString();
-        if (w->objectName().isEmpty()) faults.push_back(who + ": no id");
-        if (name.trimmed().isEmpty()) faults.push_back(who + ": no accessible name");
-        if (!inTabChain.count(w)) faults.push_back(who + ": not reached with Tab");
+inline std::string describe(const QWidget* widget) {
+    return std::string(widget->metaObject()->className()) + " \"" + widget->objectName().toStdString() + "\"";
+}
+
+// The controls that received the focus while Tab was pressed round the whole window once.
+inline std::set<QWidget*> tabReachable(QWidget* window) {
+    std::set<QWidget*> reached;
+    window->show();
+    window->activateWindow();
+    if (!QTest::qWaitForWindowActive(window)) return reached;
+    if (!window->focusWidget()) {
+        for (QWidget* w = window->nextInFocusChain(); w && w != window; w = w->nextInFocusChain()) {
+            if (w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus)) {
+                w->setFocus(Qt::TabFocusReason);
+                break;
+            }
+        }
     }
-    return faults;
+    const auto steps = window->findChildren<QWidget*>().size() + 2;
+    for (qsizetype i = 0; i < steps; ++i) {
+        QWidget* focus = QApplication::focusWidget();
+        if (!focus) break;
+        reached.insert(focus);
+        QTest::keyClick(focus, Qt::Key_Tab);
+    }
+    return reached;
+}
+
+// Every problem found, one line each; empty when the window passes.
+inline std::vector<std::string> accessibilityProblems(QWidget* window) {
+    std::vector<std::string> problems;
+    const std::set<QWidget*> reached = tabReachable(window);
+    // Tab enters a group of radio buttons at its checked one (Qt takes Tab focus from the
+    // others); arrows move within it. Such a button counts as reached with its group.
+    auto groupReached = [&](const QWidget* widget) {
+        const auto* radio = qobject_cast<const QRadioButton*>(widget);
+        if (!radio || !radio->autoExclusive()) return false;
+        for (QWidget* other : reached)
+            if (qobject_cast<QRadioButton*>(other) && other->parentWidget() == widget->parentWidget()) return true;
+        return false;
+    };
+    for (QWidget* widget : window->findChildren<QWidget*>()) {
+        if (!widget->isVisibleTo(window) || !isOperatedControl(widget)) continue;
+        if (widget->objectName().isEmpty()) problems.push_back(describe(widget) + ": no objectName");
+        if (accessibleNameOf(widget).trimmed().isEmpty()) problems.push_back(describe(widget) + ": no accessible name");
+        if (!(widget->focusPolicy() & Qt::TabFocus) && !groupReached(widget)) {
+            problems.push_back(describe(widget) + ": does not take the focus from Tab");
+        } else if (widget->isEnabled() && !reached.count(widget) && !groupReached(widget)) {
+            problems.push_back(describe(widget) + ": not reachable with Tab");
+        }
+    }
+    return problems;
 }
 
 }  // namespace corvane::testing

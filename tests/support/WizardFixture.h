@@ -24,7 +24,7 @@
 #include "dialer/SimulatedRemoteAccess.h"
 #include "gui/Controls.h"
 #include "routing/NetlinkRouteTable.h"
-#include "support/QtTestApplication.h"
+#include "support/EventLoopWait.h"
 #include "support/RecordingTrayIcon.h"
 #include "tools/FakeCenter.h"
 #include "wizard/CCorvaneNetWizardSheet.h"

@@ -1,11 +1,18 @@
 // The login page as a person uses it: typing, saved users, the keys, Connect, and every
 // answer of the center with the questions it leads to.
 #include <QCheckBox>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTest>
 
 #include "base/Strings.h"
 #include "gui/QtPrompt.h"
 #include "gui/Translations.h"
+#include "options/COptSheet.h"
+#include "options/COptUser.h"
+#include "support/ModalAnswer.h"
 #include "support/WizardFixture.h"
 
 namespace corvane::testing {
@@ -330,11 +337,47 @@ TEST_F(LoginPageTest, ARealMessageBoxIsAnsweredByClickingItsButton) {
     window->show();
     type("hank", "pw");
     QString seen;
-    answerNextMessageBox(QMessageBox::Yes, &seen);
+    whenModal<QMessageBox>([&seen](QMessageBox* box) {
+        seen = box->text();
+        QTest::mouseClick(box->button(QMessageBox::Yes), Qt::LeftButton);
+    });
     clickConnect();
     ASSERT_TRUE(waitUntil([this] { return !openedUrls.empty(); }));
     EXPECT_TRUE(seen.startsWith("The account is disabled.")) << seen.toStdString();
     EXPECT_EQ(openedUrls[0], "https://www.corvane.net/help");
+}
+
+TEST_F(LoginPageTest, SettingOpensTheSettingsSheetAndTheListFollowsItsChanges) {
+    saveCredential("lena", "lena-pw", false);
+    saveCredential("mike", "mike-pw", true);
+    window = std::make_unique<CKestoDlg>(
+        [this] {
+            WizardServices s = services();
+            s.runOptions = nullptr;  // the real settings sheet
+            return s;
+        }(),
+        tray);
+    window->show();
+    ASSERT_EQ(userBox()->count(), 2);
+    // Delete every saved user on the user page, then OK.
+    whenModal<COptSheet>([](COptSheet* options) {
+        int tab = 0;
+        while (tab < options->tabs()->count() && !dynamic_cast<COptUser*>(options->tabs()->widget(tab))) ++tab;
+        ASSERT_LT(tab, options->tabs()->count());
+        QTabBar* tabs = options->tabs()->tabBar();
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(tab).center());
+        settle();
+        QTest::mouseClick(findControl<QPushButton>(options, COptUser::kDeleteAllId), Qt::LeftButton);
+        settle();
+        QTest::mouseClick(findControl<QPushButton>(options, COptSheet::kOkId), Qt::LeftButton);
+    });
+    prompt.addAnswer(IDYES);  // if the page asks before deleting all
+    QTest::mouseClick(findControl<QPushButton>(window.get(), IDC_SETTING), Qt::LeftButton);
+    EXPECT_EQ(userBox()->count(), 0) << "the list is filled again after OK";
+    EXPECT_TRUE(userBox()->currentText().isEmpty()) << "the chosen user is gone";
+    ConfigDocument saved(prompt);
+    ASSERT_TRUE(saved.Load());
+    EXPECT_FALSE(saved.FindCredential("mike"));
 }
 
 TEST_F(LoginPageTest, TheDemoSubscriberReachesTheProgressPage) {

@@ -1,5 +1,7 @@
 // The server list made from the center's reply: names resolved in order, unresolvable ones
 // left out, and the addresses each dial takes.
+#include <QTimer>
+
 #include "dialer/RasTypes.h"
 #include "support/WizardFixture.h"
 
