@@ -98,8 +98,9 @@ CCorvaneMonitorDlg::CCorvaneMonitorDlg(CCorvaneNetWizardSheet& sheet, QWidget* p
     layout->addWidget(graphCaption);
     layout->addWidget(graph_);
     layout->addLayout(buttons);
-    setTabOrder(okButton, disconnectButton);
+    // Tab follows the buttons from left to right.
     setTabOrder(disconnectButton, restartButton);
+    setTabOrder(restartButton, okButton);
 }
 
 void CCorvaneMonitorDlg::takeConnectionFromWizard() {

@@ -72,7 +72,7 @@ TEST_F(ConnectedTest, TheNoticesComeExpiryFirstWithTheirHeightsAndNeverTwice) {
     EXPECT_EQ(label(IDC_NOTICE_MESSAGE), "Welcome back.");
     EXPECT_EQ(label(IDC_NOTICE_LAST_LOGIN), loadString(2505)) << "no previous log-in in the reply";
     EXPECT_EQ(label(IDC_NOTICE_SERVER), formatString(2507, {"vpn1"}));
-    EXPECT_EQ(accessibilityFaults(window.get()), std::vector<std::string>{});
+    EXPECT_EQ(accessibilityProblems(window.get()), std::vector<std::string>{});
     EXPECT_EQ(sheet().nextButton()->text(), uiText(2501));
     EXPECT_EQ(sheet().cancelButton()->text(), uiText(2506));
     EXPECT_FALSE(sheet().backButton()->isVisible());
@@ -121,8 +121,8 @@ TEST_F(ConnectedTest, OkSendsTheWizardToTheTray) {
 // The monitor as a person opens it from the tray menu.
 class MonitorTest : public ConnectedTest {
 protected:
-    CCorvaneMonitorDlg& openMonitor() {
-        window->addTrayIcon();
+    CCorvaneMonitorDlg& openMonitor(bool fromTheTray = true) {
+        if (fromTheTray) window->addTrayIcon();
         window->updateTrayMenu();
         QAction* view = window->trayMenu().findChild<QAction*>(controlName(ID_VIEW_NETWORK_STATE));
         EXPECT_TRUE(view && view->isEnabled());
@@ -145,7 +145,6 @@ TEST_F(MonitorTest, ShowsTheFiguresGroupedAndHidesAfterADrop) {
 
     CCorvaneMonitorDlg& monitor = openMonitor();
     ASSERT_TRUE(monitor.isVisible());
-    EXPECT_EQ(accessibilityFaults(&monitor), std::vector<std::string>{});
     EXPECT_EQ(value(IDC_MONITOR_BYTES_RECEIVED), "1,234,567 Bytes");
     EXPECT_EQ(value(IDC_MONITOR_BYTES_SENT), "2,048 Bytes");
     EXPECT_EQ(value(IDC_MONITOR_FRAMES_RECEIVED), "1,000 Frames");
@@ -172,7 +171,11 @@ TEST_F(MonitorTest, ShowsTheFiguresGroupedAndHidesAfterADrop) {
 
 TEST_F(MonitorTest, TheGraphFollowsTheTraffic) {
     connectWith({}, 30);
-    CCorvaneMonitorDlg& monitor = openMonitor();
+    CCorvaneMonitorDlg& monitor = openMonitor(false);
+    // The offscreen platform leaves the activation with the main window; a person's click
+    // would move it to the monitor.
+    QApplication::setActiveWindow(&monitor);
+    EXPECT_EQ(accessibilityProblems(&monitor), std::vector<std::string>{});
     ASSERT_TRUE(waitUntil([&] { return monitor.graph().received().size() >= 1; }, std::chrono::seconds(4)));
     // The simulated line receives 8192 bytes a second and sends 2048.
     EXPECT_GT(monitor.graph().received().back(), monitor.graph().sent().back());

@@ -8,6 +8,7 @@
 #include "gui/UiText.h"
 #include "wizard/ConnectionAnimation.h"
 #include "ProgressFixture.h"
+#include "support/ModalAnswer.h"
 #include "support/AccessibilityWalk.h"
 
 namespace corvane::testing {
@@ -204,7 +205,7 @@ TEST_F(ProgressFixture, FailedDialsAreReportedToTheCenter) {
     openFast(prompt);
     ASSERT_TRUE(logIn());
     ASSERT_TRUE(waitUntil([this] { return reconnectOffered(); }));
-    EXPECT_EQ(accessibilityFaults(window.get()), std::vector<std::string>{}) << "with Reconnect and First shown";
+    EXPECT_EQ(accessibilityProblems(window.get()), std::vector<std::string>{}) << "with Reconnect and First shown";
     ASSERT_TRUE(waitUntil([this] { return center.requestsTo(center.reportPath).size() == 2; }));
     const auto reports = center.requestsTo(center.reportPath);
     EXPECT_EQ(reports[0].cookie, "CORVANESESSION=s1");
@@ -301,7 +302,10 @@ TEST_F(ProgressFixture, ARealQuestionAnsweredNoLeavesReconnect) {
     QtPrompt real;
     openFast(real);
     QString seen;
-    answerNextMessageBox(QMessageBox::No, &seen);
+    whenModal<QMessageBox>([&seen](QMessageBox* box) {
+        seen = box->text();
+        QTest::mouseClick(box->button(QMessageBox::No), Qt::LeftButton);
+    });
     ASSERT_TRUE(logIn());
     ASSERT_TRUE(waitUntil([this] { return reconnectOffered(); }));
     EXPECT_EQ(seen, uiText(2435));
