@@ -93,7 +93,7 @@ CRouteItem::CRouteItem(Prompt& prompt, const RouteItem* modified, QWidget* paren
             if (message == MSG_HOST_LEFT) checkHost();
         },
         this);
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+    focusWatch_ = connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
         if (old == host_) focusLeftHost(now);
     });
     connect(network_, &QCheckBox::clicked, this, [this] { networkClicked(); });
@@ -127,6 +127,12 @@ void CRouteItem::selectMask(const std::string& mask) {
             return;
         }
     }
+}
+
+CRouteItem::~CRouteItem() {
+    // Hiding the dialog in QDialog's destructor moves the focus, when this object is no
+    // longer a CRouteItem.
+    disconnect(focusWatch_);
 }
 
 void CRouteItem::showItem() {

@@ -32,10 +32,13 @@ public:
 
     // Adds an item when `modified` is null, otherwise changes a copy of it.
     CRouteItem(Prompt& prompt, const RouteItem* modified, QWidget* parent = nullptr);
+    // Stops watching the application's focus before the dialog's own teardown hides it.
+    ~CRouteItem() override;
 
     const RouteItem& editedItem() const { return edited_; }
 
 private:
+    QMetaObject::Connection focusWatch_;
     void showItem();
     // The single-host choice, then every further choice that fits `item`.
     void fillMasks(RouteItem& item);

@@ -39,6 +39,9 @@ Outcome runCheck(const fs::path& root, const char* platform) {
         "XDG_RUNTIME_DIR=" + (root / "run").string(), "LANGUAGE=en", "LANG=C.UTF-8",
         "PATH=/usr/bin:/bin"};
     if (platform) variables.push_back(std::string("QT_QPA_PLATFORM=") + platform);
+    // A sanitizer build's child keeps the run's sanitizer settings (its suppressions).
+    for (const char* name : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS", "TSAN_OPTIONS"})
+        if (const char* value = std::getenv(name)) variables.push_back(std::string(name) + "=" + value);
     std::vector<char*> envp;
     for (std::string& v : variables) envp.push_back(v.data());
     envp.push_back(nullptr);
