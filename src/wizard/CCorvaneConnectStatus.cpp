@@ -128,8 +128,6 @@ CCorvaneConnectStatus::CCorvaneConnectStatus(CCorvaneNetWizardSheet& sheet)
     }
 }
 
-CCorvaneConnectStatus::~CCorvaneConnectStatus() { setWaitCursor(false); }
-
 // ---- timers ----
 
 void CCorvaneConnectStatus::startTimer(int id) {
@@ -271,7 +269,7 @@ bool CCorvaneConnectStatus::onKillActive() {
     reactivating_ = false;
     retryCount_ = 0;
     stopRequested_ = false;
-    setWaitCursor(false);
+    waitCursor_.set(false);
     clearing_.Stop();
     report_.Stop();
     return true;
@@ -650,38 +648,20 @@ void CCorvaneConnectStatus::fatalPrompt(unsigned textId) {
 }
 
 void CCorvaneConnectStatus::startReport(ExRasException& error) {
-    CenterAuthenticator& center = sheet_.authenticator();
-    ConfigDocument& config = sheet_.configuration();
     report_.Stop();
-    CenterCall& call = report_.Call();
-    call.centerHost = config.GetCenterHost();
-    call.scriptPath = config.GetReportProc();
-    call.userName = center.GetUserName();
-    call.password = center.GetPassword();
-    call.sessionCookie = center.GetSessionCookie();
-    call.notify = target();
-    call.httpOptions = sheet_.services().httpOptions;
+    sheet_.fillCenterCall(report_.Call(), sheet_.configuration().GetReportProc(), target());
     report_.Start(static_cast<int>(error.code), error.errorText(), sheet_.dialer().dialedNumber);
 }
 
 void CCorvaneConnectStatus::startClearing() {
-    CenterAuthenticator& center = sheet_.authenticator();
-    ConfigDocument& config = sheet_.configuration();
-    CenterCall& call = clearing_.Call();
-    call.centerHost = config.GetCenterHost();
-    call.scriptPath = config.GetClearProc();
-    call.userName = center.GetUserName();
-    call.password = center.GetPassword();
-    call.sessionCookie = center.GetSessionCookie();
-    call.notify = target();
-    call.httpOptions = sheet_.services().httpOptions;
+    sheet_.fillCenterCall(clearing_.Call(), sheet_.configuration().GetClearProc(), target());
     clearing_.Start("ppp");
-    setWaitCursor(true);
+    waitCursor_.set(true);
 }
 
 void CCorvaneConnectStatus::onClearResult(uintptr_t cleared, intptr_t code) {
     clearing_.Stop();
-    setWaitCursor(false);
+    waitCursor_.set(false);
     if (cleared) {
         redialAfterClearing();
         return;
@@ -713,13 +693,5 @@ void CCorvaneConnectStatus::redialAfterClearing() {
     show();
 }
 
-void CCorvaneConnectStatus::setWaitCursor(bool wait) {
-    if (wait == waitCursor_) return;
-    waitCursor_ = wait;
-    if (wait)
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-    else
-        QApplication::restoreOverrideCursor();
-}
 
 }  // namespace corvane

@@ -15,6 +15,7 @@
 #include "center/ErrorReporter.h"
 #include "center/ServerSearch.h"
 #include "center/SessionClearer.h"
+#include "gui/WaitCursor.h"
 #include "wizard/WizardPage.h"
 
 class QLabel;
@@ -44,7 +45,6 @@ inline constexpr int TIMER_REDIAL = 4;
 class CCorvaneConnectStatus : public WizardPage {
 public:
     explicit CCorvaneConnectStatus(CCorvaneNetWizardSheet& sheet);
-    ~CCorvaneConnectStatus() override;
 
     bool onSetActive() override;
     bool onKillActive() override;
@@ -104,7 +104,6 @@ private:
     void hangUpIfConnected();
     void startReport(ExRasException& error);
     void startClearing();
-    void setWaitCursor(bool wait);
     bool retryEnabled();
 
     CCorvaneNetWizardSheet& sheet_;
@@ -122,7 +121,7 @@ private:
     uint32_t retryCount_ = 0;
     QString savedCancelText_;
     QString savedBackText_;
-    bool waitCursor_ = false;
+    WaitCursor waitCursor_;
     // The last connection dropped; the next one is "back" rather than new.
     bool connectionLost_ = false;
 

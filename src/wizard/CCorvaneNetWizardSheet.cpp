@@ -209,6 +209,16 @@ void CCorvaneNetWizardSheet::applyRoutes(const RouteItem* item) {
                            items);
 }
 
+void CCorvaneNetWizardSheet::fillCenterCall(CenterCall& call, const std::string& scriptPath, MessageTarget* notify) {
+    call.centerHost = config_.GetCenterHost();
+    call.scriptPath = scriptPath;
+    call.userName = authenticator_.GetUserName();
+    call.password = authenticator_.GetPassword();
+    call.sessionCookie = authenticator_.GetSessionCookie();
+    call.notify = notify;
+    call.httpOptions = services_.httpOptions;
+}
+
 OptionsResult CCorvaneNetWizardSheet::runOptions(int pageMask, QWidget* owner) {
     if (!owner) owner = this;
     if (services_.runOptions) return services_.runOptions(pageMask, owner);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "center/CenterAuthenticator.h"
+#include "center/CenterCall.h"
 #include "center/ServerEntry.h"
 #include "center/TunnelEcho.h"
 #include "config/ConfigDocument.h"
@@ -96,6 +97,9 @@ public:
     void openWebPage(const QString& url);
     // Adds the routes of `item`, or of every configured item, through the tunnel.
     void applyRoutes(const RouteItem* item = nullptr);
+    // Fills a session-clearing or error-report request: the configured center, `scriptPath`,
+    // the user name, password and session cookie the center client last used, `notify`.
+    void fillCenterCall(CenterCall& call, const std::string& scriptPath, MessageTarget* notify);
     // The options sheet with the pages of `pageMask`, modal over `owner`.
     OptionsResult runOptions(int pageMask, QWidget* owner);
 

@@ -221,7 +221,7 @@ int CCorvaneStartConnection::onWizardNext() {
 
 void CCorvaneStartConnection::connectWithFields() {
     sheet_.nextButton()->setEnabled(false);
-    setWaitCursor(true);
+    waitCursor_.set(true);
     sheet_.startAuthentication(userName(), password(), target());
 }
 
@@ -240,7 +240,7 @@ void CCorvaneStartConnection::onMessage(unsigned message, uintptr_t wParam, intp
 }
 
 void CCorvaneStartConnection::onAuthResult(uintptr_t accepted, intptr_t code) {
-    setWaitCursor(false);
+    waitCursor_.set(false);
     CenterAuthenticator& center = sheet_.authenticator();
     Prompt& prompt = sheet_.prompt();
     if (accepted) {
@@ -312,18 +312,9 @@ void CCorvaneStartConnection::onAlreadyConnected() {
 }
 
 void CCorvaneStartConnection::startClearing() {
-    CenterAuthenticator& center = sheet_.authenticator();
-    ConfigDocument& config = sheet_.configuration();
-    CenterCall& call = clearer_.Call();
-    call.centerHost = config.GetCenterHost();
-    call.scriptPath = config.GetClearProc();
-    call.userName = center.GetUserName();
-    call.password = center.GetPassword();
-    call.sessionCookie = center.GetSessionCookie();
-    call.notify = target();
-    call.httpOptions = sheet_.services().httpOptions;
+    sheet_.fillCenterCall(clearer_.Call(), sheet_.configuration().GetClearProc(), target());
     clearer_.Start("web");
-    setWaitCursor(true);
+    waitCursor_.set(true);
 }
 
 void CCorvaneStartConnection::onRefused() {
@@ -337,7 +328,7 @@ void CCorvaneStartConnection::onRefused() {
 }
 
 void CCorvaneStartConnection::onClearResult(uintptr_t cleared, intptr_t code) {
-    setWaitCursor(false);
+    waitCursor_.set(false);
     if (cleared) {
         clearer_.Stop();
         connectWithFields();
@@ -362,13 +353,5 @@ void CCorvaneStartConnection::onClearResult(uintptr_t cleared, intptr_t code) {
     sheet_.mainWindow().showMainWindow();
 }
 
-void CCorvaneStartConnection::setWaitCursor(bool wait) {
-    if (wait == waitCursor_) return;
-    waitCursor_ = wait;
-    if (wait)
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-    else
-        QApplication::restoreOverrideCursor();
-}
 
 }  // namespace corvane

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "center/SessionClearer.h"
+#include "gui/WaitCursor.h"
 #include "wizard/WizardPage.h"
 
 class QCheckBox;
@@ -52,7 +53,6 @@ private:
     void onRefused();
     void onClearResult(uintptr_t cleared, intptr_t code);
     void startClearing();
-    void setWaitCursor(bool wait);
     void cancelWizard();
     std::string userName() const;
     std::string password() const;
@@ -64,7 +64,7 @@ private:
     QCheckBox* save_ = nullptr;
     QPushButton* setting_ = nullptr;
     QString initialNextText_;
-    bool waitCursor_ = false;
+    WaitCursor waitCursor_;
 };
 
 }  // namespace corvane
