@@ -310,7 +310,8 @@ void CCorvaneConnectStatus::onMessage(unsigned message, uintptr_t wParam, intptr
 
 void CCorvaneConnectStatus::OnRasConnStateChanged(int state, uint32_t error) {
     if (error != 0) {
-        ExRasException failure("got error in CCorvaneConnectStatus::OnRasConnStateChanged", state, error);
+        ExRasException failure("got error in CCorvaneConnectStatus::OnRasConnStateChanged", state, error,
+                               &sheet_.dialer().remoteAccess());
         onDialError(failure, true);
         return;
     }

@@ -202,6 +202,8 @@ TEST_F(ProgressFixture, FailedDialsAreReportedToTheCenter) {
     names = {{"two", {A1, A2}}};
     addSubscriber({"two"});
     dialer.setDefaultDial(fails(800));
+    // A code without a text of ours is explained in the VPN service's own words.
+    dialer.setErrorString(800, "The tunnel could not be opened.");
     openFast(prompt);
     ASSERT_TRUE(logIn());
     ASSERT_TRUE(waitUntil([this] { return reconnectOffered(); }));
@@ -210,6 +212,7 @@ TEST_F(ProgressFixture, FailedDialsAreReportedToTheCenter) {
     const auto reports = center.requestsTo(center.reportPath);
     EXPECT_EQ(reports[0].cookie, "CORVANESESSION=s1");
     EXPECT_NE(reports[0].body.find("800"), std::string::npos) << reports[0].body;
+    EXPECT_EQ(reports[0].field("errormsg"), "The tunnel could not be opened.");
     EXPECT_NE(reports[0].body.find(A1), std::string::npos) << reports[0].body;
     EXPECT_NE(reports[1].body.find(A2), std::string::npos) << reports[1].body;
 }
