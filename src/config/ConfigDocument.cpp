@@ -132,7 +132,9 @@ bool ConfigDocument::LoadDocument() {
                 }
             }
             if (!WriteDefaultDocument(*target)) {
-                lastError_ = loadString(kMsgFileNotFound);
+                // A damaged file that cannot be replaced (made read-only) is reported with
+                // what is wrong in it, not as a missing file.
+                lastError_ = reset ? formatString(kMsgReadError, {handler.message()}) : loadString(kMsgFileNotFound);
                 return false;
             }
             path = target;

@@ -208,6 +208,21 @@ TEST_F(ConfigHome, SaveLeavesAReadOnlyFileAlone) {
     }
 }
 
+// A damaged file its user made read-only cannot be reset: Load fails, saying what is wrong in
+// the file rather than that it is missing, and the file stays as it was.
+TEST_F(ConfigHome, ADamagedReadOnlyFileIsReportedAsDamaged) {
+    const std::string damaged = Document("<unknown-element/>");
+    Prepare(damaged);
+    ASSERT_EQ(chmod(file.c_str(), 0444), 0);
+    ConfigDocument config(prompt);
+    EXPECT_FALSE(config.Load());
+    const std::string reading = loadString(11101);
+    EXPECT_EQ(config.LastError().rfind(reading.substr(0, reading.find('[')), 0), 0u) << config.LastError();
+    EXPECT_EQ(config.LastError().find(loadString(11103)), std::string::npos);
+    ASSERT_EQ(chmod(file.c_str(), 0600), 0);
+    EXPECT_EQ(ReadFile(file), damaged);
+}
+
 // A configuration file that is a symbolic link stays one: Save and a reset write the target.
 TEST_F(ConfigHome, SymbolicLinkIsWrittenThrough) {
     struct Case {
