@@ -111,9 +111,9 @@ set(CPACK_DEBIAN_PACKAGE_SECTION net)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${CORVANE_PACKAGE_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# The VPN plugin is loaded by NetworkManager, setcap runs in postinst: neither shows in
-# the binaries' library needs.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "network-manager-l2tp, libcap2-bin")
+# The VPN plugin is loaded by NetworkManager, setcap runs in postinst, and the SVG icons are
+# drawn by Qt's SVG plugins loaded at run time: none shows in the binaries' library needs.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "network-manager-l2tp, libcap2-bin, libqt6svg6")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${packaging_out}/deb/postinst)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
