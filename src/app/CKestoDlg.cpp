@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QCursor>
 #include <QGuiApplication>
@@ -153,6 +154,11 @@ void CKestoDlg::closeEvent(QCloseEvent* event) {
     // Closing sends the wizard to the tray; the program ends only through Exit.
     event->ignore();
     addTrayIcon();
+}
+
+void CKestoDlg::contextMenuEvent(QContextMenuEvent* event) {
+    updateTrayMenu();
+    menu_->popup(event->globalPos());
 }
 
 void CKestoDlg::onTrayClick(TrayIcon::Click click) {

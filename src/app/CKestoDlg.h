@@ -59,6 +59,8 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // The tray menu also opens over the window, so a desktop without a tray reaches it too.
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     void onTrayClick(TrayIcon::Click click);

@@ -2,6 +2,7 @@
 // into the tray, Disconnect and Exit with their hang-ups, the silent start, and the
 // accessibility of every window a person meets at start.
 #include <QAction>
+#include <QContextMenuEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QTest>
@@ -132,6 +133,19 @@ TEST_F(MainWindowTest, WithoutATrayClosingMinimisesSoTheWindowStaysReachable) {
     EXPECT_TRUE(window->isVisible());
     EXPECT_TRUE(window->isMinimized());
     EXPECT_FALSE(tray.shown);
+}
+
+TEST_F(MainWindowTest, TheTrayMenuAlsoOpensOverTheWindow) {
+    // Where the desktop has no tray, this is the way to the menu's commands.
+    tray.available = false;
+    open();
+    QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(10, 10), window->mapToGlobal(QPoint(10, 10)));
+    QApplication::sendEvent(window.get(), &click);
+    ASSERT_TRUE(window->trayMenu().isVisible());
+    QAction* exit = window->trayMenu().findChild<QAction*>(controlName(ID_EXIT));
+    ASSERT_TRUE(exit && exit->isEnabled());
+    exit->trigger();
+    EXPECT_EQ(quits, 1);
 }
 
 TEST_F(MainWindowTest, ExitWhileIdleEndsAtOnce) {
