@@ -8,6 +8,7 @@
 #include <QSlider>
 #include <QVBoxLayout>
 
+#include "base/Messages.h"
 #include "config/ConfigDocument.h"
 #include "gui/Controls.h"
 #include "gui/MessageRelay.h"
@@ -64,7 +65,7 @@ COptConnection::COptConnection(ConfigDocument& config) : COptPage(config, uiText
 
     relay_ = new MessageRelay(
         [this](unsigned message, uintptr_t, intptr_t) {
-            if (message == MSG_RETRY_AT_ZERO) retryAtZero();
+            if (message == MSG_RETRY_TRACKBAR_ZERO) retryAtZero();
         },
         this);
     connect(retry_, &QCheckBox::clicked, this, [this] { retryClicked(); });
@@ -115,7 +116,7 @@ void COptConnection::trackbarPainted() {
     if (count != 0) {
         markModified();
     } else {
-        relay_->post(MSG_RETRY_AT_ZERO, 0, 0);
+        relay_->post(MSG_RETRY_TRACKBAR_ZERO, 0, 0);
     }
 }
 

@@ -18,8 +18,6 @@ public:
     static constexpr int kTrackbarId = 1069;
     static constexpr int kMinLabelId = 1071;
     static constexpr int kMaxLabelId = 1072;
-    // Posted to the page when the trackbar paints at 0: retrying is switched off.
-    static constexpr unsigned MSG_RETRY_AT_ZERO = 0x0FD6;
     static constexpr int kMaxRetries = 7;
     static constexpr int kDefaultRetries = 3;
 

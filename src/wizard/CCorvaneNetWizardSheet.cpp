@@ -117,10 +117,9 @@ void CCorvaneNetWizardSheet::buildServerList() {
 
     // Name lookups can take seconds; they run on their own thread, in order, and the list
     // is made from their answers on the window thread.
-    pendingNames_ = std::move(names);
     resolved_.clear();
-    resolver_ = std::thread([this, lookup = services_.hostLookup] {
-        for (const std::string& name : pendingNames_) resolved_.emplace_back(name, lookup);
+    resolver_ = std::thread([this, names = std::move(names), lookup = services_.hostLookup] {
+        for (const std::string& name : names) resolved_.emplace_back(name, lookup);
         relay_.post(MSG_SERVER_LIST_RESOLVED, 0, 0);
     });
 }
@@ -135,7 +134,6 @@ void CCorvaneNetWizardSheet::finishServerList() {
     for (ServerEntry& entry : resolved_)
         if (!entry.addresses().empty()) serverList_.push_back(std::move(entry));
     resolved_.clear();
-    pendingNames_.clear();
     serverIndex_ = 0;
     addressIndex_ = 0;
     setActivePage(PAGE_PROGRESS);

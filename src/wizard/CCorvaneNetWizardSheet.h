@@ -130,7 +130,6 @@ private:
     // Name lookups of buildServerList.
     MessageRelay relay_;
     std::thread resolver_;
-    std::vector<std::string> pendingNames_;
     std::vector<ServerEntry> resolved_;
 };
 

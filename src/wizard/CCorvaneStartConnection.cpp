@@ -14,6 +14,7 @@
 #include "base/Prompt.h"
 #include "base/Strings.h"
 #include "center/CenterDate.h"
+#include "center/CenterErrorText.h"
 #include "gui/Controls.h"
 #include "gui/UiText.h"
 #include "wizard/Banner.h"
@@ -44,9 +45,6 @@ constexpr unsigned IDS_LABEL_USERNAME = 1041001;
 constexpr unsigned IDS_LABEL_PASSWORD = 1041038;
 constexpr unsigned IDS_LABEL_SAVE = 1041044;
 constexpr unsigned IDS_LABEL_SETTING = 1041081;
-
-// The platform's error number for a request that timed out.
-constexpr uint32_t kTimedOut = 12002;
 
 std::string titled(unsigned id) { return loadString(id) + " - " + loadString(IDS_APP_TITLE); }
 
@@ -259,7 +257,7 @@ void CCorvaneStartConnection::onAuthResult(uintptr_t accepted, intptr_t code) {
         return;
     }
 
-    const bool timedOut = code == AUTH_NO_HOST && center.LastErrorNumber() == kTimedOut;
+    const bool timedOut = code == AUTH_NO_HOST && center.LastErrorNumber() == ERROR_INTERNET_TIMEOUT;
     const std::string text = timedOut ? loadString(IDS_AUTH_SERVER_UNREACHABLE) + "\n" + center.LastErrorText()
                                       : loadString(IDS_AUTH_SERIOUS_ERROR) + center.LastErrorText();
     const int answer = prompt.ask(text, titled(IDS_CONNECTION_ERROR), PromptButtons::YesNoCancel, PromptIcon::Question);

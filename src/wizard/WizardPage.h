@@ -36,8 +36,6 @@ public:
         (void)message, (void)wParam, (void)lParam;
     }
 
-    bool wasShown() const { return initialized_; }
-
 private:
     friend class WizardSheet;
     MessageRelay relay_;

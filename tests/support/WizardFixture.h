@@ -51,8 +51,9 @@ protected:
     // start timer is long unless a test shortens it, so a test meets the progress page as
     // it was activated.
     WizardServices services() { return services(prompt); }
-    WizardServices services(Prompt& answering) {
-        WizardServices s{answering, remoteAccess, routeTable};
+    WizardServices services(Prompt& answering) { return services(answering, remoteAccess); }
+    WizardServices services(Prompt& answering, RemoteAccess& access) {
+        WizardServices s{answering, access, routeTable};
         s.httpOptions = testHttpOptions();
         s.hostLookup = [this](const std::string& name, std::vector<uint32_t>& addresses) {
             const auto found = names.find(name);

@@ -95,14 +95,9 @@ protected:
     // The main window with the fast timers, dialing through `access` (default: the
     // recording simulation).
     CKestoDlg& openFast(Prompt& answering, RemoteAccess* access = nullptr) {
-        WizardServices base = services(answering);
-        WizardServices fast(answering, access ? *access : dialer, routeTable);
-        fast.httpOptions = base.httpOptions;
+        WizardServices fast = services(answering, access ? *access : dialer);
         fast.httpOptions.connectTimeout = std::chrono::seconds(2);
         fast.httpOptions.connectTo = probeTargets;
-        fast.hostLookup = base.hostLookup;
-        fast.openUrl = base.openUrl;
-        fast.runOptions = base.runOptions;
         fast.timers = fastTimers();
         fast.echoTiming.interval = std::chrono::milliseconds(200);
         window = std::make_unique<CKestoDlg>(std::move(fast), tray);
